@@ -1,0 +1,56 @@
+#pragma once
+// The program's per-user settings: an INI file under the user's configuration
+// folder ("from Quendal/Vontaro - Pelkora.ini"), values grouped in sections
+// ("Settings" by default).
+//
+// Values are typed like registry values: 32-bit numbers, texts and binary
+// data. A value of another type than the one asked for reads as missing.
+// In the file a number is "dword:%08x", binary data "hex:<hex digits>", and a
+// text is written as it is (behind "sz:" when it would look like a tag).
+#include "foundation/WinTypes.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+
+class QSettings;
+
+class SettingsStore {
+public:
+    static constexpr char16_t kOrganization[] = u"from Quendal";
+    static constexpr char16_t kApplication[] = u"Vontaro - Pelkora";
+    static constexpr char16_t kDefaultSection[] = u"Settings";
+
+    // The user's settings file.
+    SettingsStore();
+    // Another file (tests, tools).
+    explicit SettingsStore(const QString& iniPath);
+    ~SettingsStore();
+    SettingsStore(const SettingsStore&) = delete;
+    SettingsStore& operator=(const SettingsStore&) = delete;
+
+    QString FilePath() const;
+
+    // Readers: TRUE and the value when present with that type.
+    BOOL ReadDword(const QString& name, DWORD& value, const QString& section = QString::fromUtf16(kDefaultSection)) const;
+    BOOL ReadString(const QString& name, QString& value, const QString& section = QString::fromUtf16(kDefaultSection)) const;
+    BOOL ReadBinary(const QString& name, QByteArray& value, const QString& section = QString::fromUtf16(kDefaultSection)) const;
+    // Convenience: the value, or the default when missing or of another type.
+    DWORD GetDword(const QString& name, DWORD defaultValue, const QString& section = QString::fromUtf16(kDefaultSection)) const;
+    QString GetString(const QString& name, const QString& defaultValue, const QString& section = QString::fromUtf16(kDefaultSection)) const;
+
+    // Writers: TRUE when the value is in the file; FALSE with the last error set.
+    BOOL WriteDword(const QString& name, DWORD value, const QString& section = QString::fromUtf16(kDefaultSection));
+    BOOL WriteString(const QString& name, const QString& value, const QString& section = QString::fromUtf16(kDefaultSection));
+    BOOL WriteBinary(const QString& name, const QByteArray& value, const QString& section = QString::fromUtf16(kDefaultSection));
+    // TRUE when the value is gone (also when it was not there).
+    BOOL DeleteValue(const QString& name, const QString& section = QString::fromUtf16(kDefaultSection));
+    BOOL Exists(const QString& name, const QString& section = QString::fromUtf16(kDefaultSection)) const;
+
+private:
+    BOOL ReadRaw(const QString& section, const QString& name, QString& raw) const;
+    BOOL WriteRaw(const QString& section, const QString& name, const QString& raw);
+
+    std::unique_ptr<QSettings> m_settings;
+};

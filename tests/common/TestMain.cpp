@@ -1,0 +1,71 @@
+// The main() of every test program: isolates the user's folders, builds the
+// Qt application object and the program's global objects, then runs GoogleTest.
+#include "common/TestEnv.h"
+
+#include "foundation/EventLog.h"
+#include "foundation/LocalizedStrings.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#ifdef PELKORA_TEST_GUI
+#include <QApplication>
+using TestApplication = QApplication;
+#else
+#include <QCoreApplication>
+using TestApplication = QCoreApplication;
+#endif
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+QString g_root;
+}
+
+QString TestEnv::Root() { return g_root; }
+
+QString TestEnv::SourceDir() { return QStringLiteral(PELKORA_TEST_SOURCE_DIR); }
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+
+    QTemporaryDir root(QDir::tempPath() + QStringLiteral("/pelkora-test-XXXXXX"));
+    if (!root.isValid())
+        return 2;
+    g_root = root.path();
+    const QByteArray r = QFile::encodeName(g_root);
+    for (const char* sub : {"home", "config", "data", "state", "cache", "runtime"})
+        QDir().mkpath(g_root + QLatin1Char('/') + QLatin1String(sub));
+    QFile::setPermissions(g_root + QStringLiteral("/runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    setenv("HOME", (r + "/home").constData(), 1);
+    setenv("XDG_CONFIG_HOME", (r + "/config").constData(), 1);
+    setenv("XDG_DATA_HOME", (r + "/data").constData(), 1);
+    setenv("XDG_STATE_HOME", (r + "/state").constData(), 1);
+    setenv("XDG_CACHE_HOME", (r + "/cache").constData(), 1);
+    setenv("XDG_RUNTIME_DIR", (r + "/runtime").constData(), 1);
+    setenv("LANG", "en_US.UTF-8", 1);
+    unsetenv("LANGUAGE");
+    unsetenv("LC_ALL");
+    unsetenv("LC_MONETARY");
+    unsetenv("LC_NUMERIC");
+    unsetenv("LC_TIME");
+    unsetenv("LC_MESSAGES");
+    setenv("TZ", "UTC", 1);
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+
+    int rc = 0;
+    {
+        TestApplication app(argc, argv);
+        gEventLog.Start(QString::fromUtf16(kEventSourceTitle), QString::fromUtf16(kProgramVersion), 1);
+        gStrings.LoadLanguage(1033);
+        rc = RUN_ALL_TESTS();
+        gStrings.Unload();
+        gEventLog.Stop();
+    }
+    return rc;
+}

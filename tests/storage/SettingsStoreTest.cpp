@@ -1,0 +1,70 @@
+#include "storage/SettingsStore.h"
+
+#include "common/TestEnv.h"
+#include "foundation/LastError.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+TEST(SettingsStore, TypedValuesRoundTripAndWrongTypesReadAsMissing)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("s.conf"));
+    {
+        SettingsStore s(path);
+        ASSERT_TRUE(s.WriteDword(QStringLiteral("MaxStoredCashCnts"), 0xFFFFFFFFu));
+        ASSERT_TRUE(s.WriteString(QStringLiteral("path"), QStringLiteral("/opt/a, b; \"c\" ж")));
+        ASSERT_TRUE(s.WriteString(QStringLiteral("tricky"), QStringLiteral("dword:1")));
+        ASSERT_TRUE(s.WriteBinary(QStringLiteral("LastCount"), QByteArray("\x00\x01\xff", 3)));
+    }
+    SettingsStore s(path);
+    DWORD d = 0;
+    QString t;
+    QByteArray b;
+    EXPECT_TRUE(s.ReadDword(QStringLiteral("MaxStoredCashCnts"), d));
+    EXPECT_EQ(d, 0xFFFFFFFFu);
+    EXPECT_TRUE(s.ReadString(QStringLiteral("path"), t));
+    EXPECT_EQ(t, QStringLiteral("/opt/a, b; \"c\" ж"));
+    EXPECT_TRUE(s.ReadString(QStringLiteral("tricky"), t));
+    EXPECT_EQ(t, QStringLiteral("dword:1"));
+    EXPECT_TRUE(s.ReadBinary(QStringLiteral("LastCount"), b));
+    EXPECT_EQ(b, QByteArray("\x00\x01\xff", 3));
+
+    EXPECT_FALSE(s.ReadString(QStringLiteral("MaxStoredCashCnts"), t));
+    EXPECT_FALSE(s.ReadDword(QStringLiteral("path"), d));
+    EXPECT_FALSE(s.ReadDword(QStringLiteral("tricky"), d));
+    EXPECT_FALSE(s.ReadBinary(QStringLiteral("MaxStoredCashCnts"), b));
+    EXPECT_FALSE(s.ReadDword(QStringLiteral("absent"), d));
+    EXPECT_EQ(s.GetDword(QStringLiteral("absent"), 7), 7u);
+
+    EXPECT_TRUE(s.DeleteValue(QStringLiteral("path")));
+    EXPECT_FALSE(s.Exists(QStringLiteral("path")));
+    EXPECT_TRUE(s.DeleteValue(QStringLiteral("path")));
+}
+
+TEST(SettingsStore, DefaultFileIsPerUser)
+{
+    SettingsStore s;
+    EXPECT_TRUE(s.FilePath().startsWith(TestEnv::Root())) << s.FilePath().toStdString();
+    EXPECT_TRUE(s.FilePath().endsWith(QStringLiteral("from Quendal/Vontaro - Pelkora.ini")));
+}
+
+TEST(SettingsStore, FailedWriteIsReported)
+{
+    QTemporaryDir dir;
+    // A folder that cannot exist: its parent is a plain file.
+    QFile blocker(dir.filePath(QStringLiteral("file")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    SettingsStore s(dir.filePath(QStringLiteral("file/s.conf")));
+    SetLastError(0);
+    EXPECT_FALSE(s.WriteDword(QStringLiteral("x"), 1));
+    EXPECT_NE(GetLastError(), 0u);
+}
+
+} // namespace
