@@ -93,7 +93,10 @@ double OleDateTime::FromLinear(double linear) noexcept
 
 bool OleDateTime::InRange(double dt) noexcept
 {
-    return std::isfinite(dt) && dt >= kMinDate - 0.99999 && dt <= kMaxDate;
+    if (!std::isfinite(dt))
+        return false;
+    const double second = std::floor(ToLinear(dt) * 86400.0 + 0.5);
+    return second >= kMinDate * 86400.0 && second <= std::floor(ToLinear(kMaxDate) * 86400.0 + 0.5);
 }
 
 OleDateTime::OleDateTime(double dayNumber) noexcept { SetValue(dayNumber); }
@@ -181,6 +184,8 @@ double OleDateTime::DaysSince(const OleDateTime& other) const noexcept
 
 bool OleDateTime::operator==(const OleDateTime& o) const noexcept
 {
+    if (m_status == valid && o.m_status == valid)
+        return ToLinear(m_dt) == ToLinear(o.m_dt);
     return m_status == o.m_status && m_dt == o.m_dt;
 }
 

@@ -5,7 +5,8 @@
 // The integer part is the day, the fraction is the time of day. For days
 // before 1899-12-30 the fraction still counts forward from midnight:
 // -1.25 is 1899-12-29 06:00. Valid dates lie between 0100-01-01 and
-// 9999-12-31 23:59:59. Components are rounded to the nearest second.
+// 9999-12-31 23:59:59: a day number is valid when it rounds, to the nearest
+// second, to a time in that range. Components are rounded the same way.
 #include "foundation/WinTypes.h"
 
 #include <QDateTime>
@@ -16,8 +17,8 @@ class OleDateTime {
 public:
     enum DateTimeStatus { valid = 0, invalid = 1, null = 2 };
 
-    static constexpr double kMinDate = -657434.0;  // 0100-01-01
-    static constexpr double kMaxDate = 2958465.99999;  // 9999-12-31 23:59:59
+    static constexpr double kMinDate = -657434.0;  // 0100-01-01 00:00:00
+    static constexpr double kMaxDate = 2958465.0 + 86399.0 / 86400.0;  // 9999-12-31 23:59:59
 
     // Built invalid, day number 0, as the records construct their dates.
     constexpr OleDateTime() noexcept = default;
@@ -59,8 +60,9 @@ public:
     // The difference this - other in days, for two valid dates.
     double DaysSince(const OleDateTime& other) const noexcept;
 
-    // Comparisons of valid dates in time order (an invalid or null date is
-    // equal only to a date with the same status and value).
+    // Comparisons of valid dates in time order, so -0.5 and 0.5 (both
+    // 1899-12-30 12:00) are equal; an invalid or null date is equal only to a
+    // date with the same status and value.
     bool operator==(const OleDateTime& o) const noexcept;
     bool operator<(const OleDateTime& o) const noexcept;
     bool operator>(const OleDateTime& o) const noexcept { return o < *this; }
@@ -72,7 +74,8 @@ public:
     QString FormatC() const;
 
     // Wall-clock conversions. FromLocal/FromUtc take the instant of the given
-    // QDateTime and keep its local (respectively UTC) wall clock.
+    // QDateTime and keep its local (respectively UTC) wall clock to the whole
+    // second: milliseconds are dropped, as a clock read in seconds would.
     static OleDateTime FromLocal(const QDateTime& dt);
     static OleDateTime FromUtc(const QDateTime& dt);
     // The instant whose local (respectively UTC) wall clock this date is.

@@ -46,6 +46,41 @@ TEST(OleDateTime, RejectsWhatIsNotADate)
     EXPECT_EQ(OleDateTime(std::nan("")).GetStatus(), OleDateTime::invalid);
 }
 
+TEST(OleDateTime, RangeEndsAtTheSecondsThatRoundIntoIt)
+{
+    struct {
+        double dayNumber;
+        const char* form;  // nullptr: invalid
+    } cases[] = {
+        {2958465.0 + 86399.0 / 86400, "12/31/99 23:59:59"},
+        {2958465.0 + 86399.49 / 86400, "12/31/99 23:59:59"},
+        {2958465.0 + 86399.6 / 86400, nullptr},  // would be 10000-01-01
+        {2958466.0, nullptr},
+        {-657434.0, "01/01/00 00:00:00"},
+        {-657434.0 - 86399.49 / 86400, "01/01/00 23:59:59"},
+        {-657435.0, nullptr},
+        {-657435.25, nullptr},
+    };
+    for (const auto& c : cases) {
+        const OleDateTime d(c.dayNumber);
+        EXPECT_EQ(d.IsValid(), c.form != nullptr) << std::fixed << c.dayNumber;
+        if (c.form) {
+            EXPECT_EQ(d.FormatC(), QString::fromLatin1(c.form)) << std::fixed << c.dayNumber;
+        }
+    }
+}
+
+TEST(OleDateTime, EqualityAgreesWithOrder)
+{
+    // -0.5 and 0.5 are both 1899-12-30 12:00.
+    const OleDateTime a(-0.5), b(0.5);
+    EXPECT_FALSE(a < b);
+    EXPECT_FALSE(b < a);
+    EXPECT_TRUE(a == b);
+    EXPECT_FALSE(OleDateTime() == OleDateTime::Null());
+    EXPECT_FALSE(OleDateTime(0.0) == OleDateTime());
+}
+
 TEST(OleDateTime, ArithmeticAcrossDayZeroAndRounding)
 {
     const OleDateTime d(1899, 12, 30, 3, 0, 0);
