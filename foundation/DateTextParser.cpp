@@ -36,23 +36,24 @@ const DateToken* TokenAt(QStringView pattern, qsizetype pos)
     return nullptr;
 }
 
-// Reads a run of decimal digits at pos. False when there is none, or when the
-// run does not fit 32 bits (a wrapped number must not pass as a small one).
-bool ReadNumber(QStringView text, qsizetype& pos, std::uint32_t& value)
+enum class NumberRead { Ok, None, Overflow };
+
+// Reads a run of decimal digits at pos into value.
+NumberRead ReadNumber(QStringView text, qsizetype& pos, std::uint32_t& value)
 {
     std::uint64_t v = 0;
     qsizetype i = pos;
     while (i < text.size() && text[i] >= u'0' && text[i] <= u'9') {
         v = v * 10 + (text[i].unicode() - u'0');
         if (v > UINT32_MAX)
-            return false;
+            return NumberRead::Overflow;
         ++i;
     }
     if (i == pos)
-        return false;
+        return NumberRead::None;
     pos = i;
     value = static_cast<std::uint32_t>(v);
-    return true;
+    return NumberRead::Ok;
 }
 
 // The index of the first name that the text at pos starts with, ignoring case; -1 when none.
@@ -149,16 +150,17 @@ BOOL ParseLocalizedDate(QStringView text, QStringView pattern, const CRuntimeLoc
         }
 
         std::uint32_t number = 0;
+        NumberRead read = NumberRead::Ok;
         bool ok = true;
         switch (token->kind) {
         case TokenKind::Day:
-            ok = ReadNumber(text, t, number);
-            if (ok)
+            read = ReadNumber(text, t, number);
+            if (read == NumberRead::Ok)
                 day = number;
             break;
         case TokenKind::MonthNumber:
-            ok = ReadNumber(text, t, number);
-            if (ok)
+            read = ReadNumber(text, t, number);
+            if (read == NumberRead::Ok)
                 month = number;
             break;
         case TokenKind::MonthFull:
@@ -174,22 +176,28 @@ BOOL ParseLocalizedDate(QStringView text, QStringView pattern, const CRuntimeLoc
             ok = MatchName(text, t, token->kind == TokenKind::WeekdayFull ? weekdaysFull : weekdaysShort) >= 0;
             break;
         case TokenKind::YearOneDigit:
-            ok = ReadNumber(text, t, number) && number <= 9;
-            if (ok)
+            read = ReadNumber(text, t, number);
+            ok = number <= 9;
+            if (read == NumberRead::Ok && ok)
                 year = currentYear - currentYear % 10 + number;
             break;
         case TokenKind::YearTwoDigits:
-            ok = ReadNumber(text, t, number) && number <= 99;
-            if (ok)
+            read = ReadNumber(text, t, number);
+            ok = number <= 99;
+            if (read == NumberRead::Ok && ok)
                 year = currentYear - currentYear % 100 + number;
             break;
         case TokenKind::YearFull:
-            ok = ReadNumber(text, t, number);
-            if (ok)
+            read = ReadNumber(text, t, number);
+            if (read == NumberRead::Ok)
                 year = number;
             break;
         }
-        if (!ok)
+        // A number too long for 32 bits refuses the whole text: stopping there
+        // would let "15.01.99999999999" pass with the current year.
+        if (read == NumberRead::Overflow)
+            return FALSE;
+        if (read == NumberRead::None || !ok)
             break;
         p += token->text.size();
     }

@@ -26,6 +26,7 @@ QString GetMonthDayPart(QStringView datePattern);
 // year the pattern lacks (or gives in part) comes from currentYear. On FALSE
 // the date is left as it was. Parsing stops at the first mismatch or at the
 // end of the text; whatever was read by then must make a real calendar date.
+// A digit run too long for 32 bits refuses the text.
 BOOL ParseLocalizedDate(QStringView text, QStringView pattern, const CRuntimeLocale& locale, OleDateTime& date,
                         int currentYear);
 // The same with the current year of the local clock.

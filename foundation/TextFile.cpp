@@ -50,7 +50,10 @@ BOOL SaveTextToFile(const QString& path, QStringView text, BOOL withBom, int enc
 
     QSaveFile file(path);
     errno = 0;
-    if (!file.open(QIODevice::WriteOnly)) {
+    // Unbuffered, so that a failing write shows here as a short count: a write
+    // that fails while commit() flushes a buffer is not reported, and the
+    // truncated file would replace the old one.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         SetFileError();
         return FALSE;
     }
