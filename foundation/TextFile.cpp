@@ -1,0 +1,73 @@
+#include "foundation/TextFile.h"
+
+#include "foundation/CodePages.h"
+#include "foundation/LastError.h"
+
+#include <QSaveFile>
+
+#include <cerrno>
+
+namespace {
+
+// The last error of a failed file call: its errno when it left one, else the
+// general failure (the file layer does not always say why).
+void SetFileError()
+{
+    const int err = errno;
+    SetLastError(err != 0 ? ErrnoToWinError(err) : ERROR_GEN_FAILURE);
+}
+
+} // namespace
+
+QByteArray EncodeTextFile(QStringView text, BOOL withBom, int encoding)
+{
+    QByteArray bytes;
+    switch (encoding) {
+    case TextEncodingAnsi:
+        bytes = EncodeAnsi(text, GetAnsiCodePage());
+        break;
+    case TextEncodingUtf8:
+        if (withBom)
+            bytes = QByteArray("\xEF\xBB\xBF", 3);
+        bytes += text.toUtf8();
+        break;
+    default:
+        bytes.reserve((text.size() + 1) * 2);
+        if (withBom)
+            bytes = QByteArray("\xFF\xFE", 2);
+        for (const QChar c : text) {
+            bytes.append(static_cast<char>(c.unicode() & 0xFF));
+            bytes.append(static_cast<char>(c.unicode() >> 8));
+        }
+        break;
+    }
+    return bytes;
+}
+
+BOOL SaveTextToFile(const QString& path, QStringView text, BOOL withBom, int encoding)
+{
+    const QByteArray bytes = EncodeTextFile(text, withBom, encoding);
+
+    QSaveFile file(path);
+    errno = 0;
+    // Unbuffered, so that a failing write shows here as a short count: a write
+    // that fails while commit() flushes a buffer is not reported, and the
+    // truncated file would replace the old one.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        SetFileError();
+        return FALSE;
+    }
+    errno = 0;
+    if (file.write(bytes) != bytes.size()) {
+        SetFileError();
+        file.cancelWriting();
+        return FALSE;
+    }
+    errno = 0;
+    if (!file.commit()) {
+        SetFileError();
+        return FALSE;
+    }
+    SetLastError(ERROR_SUCCESS);
+    return TRUE;
+}
