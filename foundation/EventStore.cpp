@@ -5,7 +5,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QTimeZone>
 
 #include <algorithm>
 #include <array>
@@ -329,7 +328,7 @@ bool ParseTime(QByteArrayView s, QDateTime& utc)
     const QTime t(num(11, 2), num(14, 2), num(17, 2), num(20, 3));
     if (!d.isValid() || !t.isValid())
         return false;
-    utc = QDateTime(d, t, QTimeZone::utc());
+    utc = QDateTime(d, t, Qt::UTC);
     return true;
 }
 
