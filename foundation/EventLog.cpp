@@ -50,60 +50,73 @@ DWORD CEventLog::EventIdForType(int type) noexcept
 }
 
 BOOL CEventLog::WriteEntry(int type, const LogFormat& format, const int* code, DWORD savedError,
-                           std::span<const FmtArg> args)
+                           std::span<const FmtArg> args) noexcept
 {
-    QString text;
-    BOOL formatted = TRUE;
+    BOOL result = FALSE;
     try {
-        if (code) {
-            text = QStringLiteral("[%1]").arg(*code);
-            if (!format.view().isEmpty())
-                text += QLatin1Char(' ');
+        QString text;
+        BOOL formatted = TRUE;
+        try {
+            if (code) {
+                text = QStringLiteral("[%1]").arg(*code);
+                if (!format.view().isEmpty())
+                    text += QLatin1Char(' ');
+            }
+            text += FormatStringV(format.view(), args);
+        } catch (...) {
+            // Out of memory or any other failure while formatting: the raw format is written.
+            text = format.view().toString();
+            formatted = FALSE;
         }
-        text += FormatStringV(format.view(), args);
+        SetLastError(savedError);
+        result = WriteText(type, text) && formatted;
     } catch (...) {
-        // Out of memory or any other failure while formatting: the raw format is written.
-        text = format.view().toString();
-        formatted = FALSE;
+        result = FALSE;
     }
     SetLastError(savedError);
-    const BOOL written = WriteText(type, text);
-    SetLastError(savedError);
-    return written && formatted;
+    return result;
 }
 
-void CEventLog::WriteErrorWithCode(int code, const LogFormat& format, DWORD savedError, std::span<const FmtArg> args)
+void CEventLog::WriteErrorWithCode(int code, const LogFormat& format, DWORD savedError,
+                                   std::span<const FmtArg> args) noexcept
 {
-    QString rewritten;
     try {
-        rewritten = FormatString(u"[%d] %s", code, format.view());
+        QString rewritten;
+        try {
+            rewritten = FormatString(u"[%d] %s", code, format.view());
+        } catch (...) {
+            rewritten = format.view().toString();
+        }
+        const LogFormat f(rewritten);
+        WriteEntry(TypeError, f, nullptr, savedError, args);
     } catch (...) {
-        rewritten = format.view().toString();
     }
-    LogFormat f(rewritten);
-    WriteEntry(TypeError, f, nullptr, savedError, args);
+    SetLastError(savedError);
 }
 
-BOOL CEventLog::LogId(int code)
+BOOL CEventLog::LogId(int code) noexcept
 {
     CLastErrorSaver saved;
     const FmtArg arg(code);
     return WriteEntry(TypeError, LogFormat(u"[%d]"), nullptr, saved.Saved(), std::span<const FmtArg>(&arg, 1));
 }
 
-void CEventLog::LogCode(int code)
+void CEventLog::LogCode(int code) noexcept
 {
     CLastErrorSaver saved;
-    WriteText(TypeError, QStringLiteral("[%1]").arg(code));
+    try {
+        WriteText(TypeError, QStringLiteral("[%1]").arg(code));
+    } catch (...) {
+    }
 }
 
-BOOL CEventLog::LogErrorText(const QString& text)
+BOOL CEventLog::LogErrorText(const QString& text) noexcept
 {
     CLastErrorSaver saved;
     return WriteText(TypeError, text);
 }
 
-BOOL CEventLog::LogInfoText(const QString& text)
+BOOL CEventLog::LogInfoText(const QString& text) noexcept
 {
     CLastErrorSaver saved;
     return WriteText(TypeInformation, text);
@@ -123,12 +136,13 @@ QString CEventLog::BuildLine(const QString& text, DWORD lastError, const QDateTi
                         t.hour(), t.minute(), t.second(), t.msec(), m_version, kWordSize, packaged, lastError, text);
 }
 
-BOOL CEventLog::WriteText(int type, const QString& text, const QDateTime* utcTime)
+BOOL CEventLog::WriteText(int type, const QString& text, const QDateTime* utcTime) noexcept
 {
     CLastErrorSaver saved;
     QString line;
     try {
-        line = BuildLine(text, saved.Saved(), utcTime ? utcTime->toUTC() : QDateTime::currentDateTimeUtc());
+        const bool given = utcTime && utcTime->isValid();
+        line = BuildLine(text, saved.Saved(), given ? utcTime->toUTC() : QDateTime::currentDateTimeUtc());
     } catch (const std::bad_alloc&) {
         line = QStringLiteral("##LOW_MEM##");
     } catch (...) {
@@ -137,7 +151,7 @@ BOOL CEventLog::WriteText(int type, const QString& text, const QDateTime* utcTim
     return ReportEvent(type, line);
 }
 
-BOOL CEventLog::ReportEvent(int type, const QString& line)
+BOOL CEventLog::ReportEvent(int type, const QString& line) noexcept
 {
     CLastErrorSaver saved;
     if (!m_store)

@@ -18,7 +18,15 @@ public:
     LogFormat(const QString& s) noexcept : m_view(s), m_null(s.isNull()) {}
     LogFormat(QStringView s) noexcept : m_view(s), m_null(s.isNull()) {}
     LogFormat(const char16_t* s) noexcept : m_view(s ? QStringView(s) : QStringView()), m_null(!s) {}
-    LogFormat(const char* s) : m_narrow(s ? QString::fromUtf8(s) : QString()), m_view(m_narrow), m_null(!s) {}
+    // Narrow formats are UTF-8; one that cannot be converted (no memory) reads as empty.
+    LogFormat(const char* s) noexcept : m_null(!s)
+    {
+        try {
+            m_narrow = s ? QString::fromUtf8(s) : QString();
+        } catch (...) {
+        }
+        m_view = m_narrow;
+    }
     LogFormat(const LogFormat&) = delete;
     LogFormat& operator=(const LogFormat&) = delete;
 
@@ -56,16 +64,16 @@ public:
 
     // Error "[code] text" (no blank when the format is empty).
     template <typename... A>
-    BOOL Log(int code, const LogFormat& format, const A&... args)
+    BOOL Log(int code, const LogFormat& format, const A&... args) noexcept
     {
         CLastErrorSaver saved;
         const FmtArg list[] = {FmtArg(args)..., FmtArg(0)};
         return WriteEntry(TypeError, format, &code, saved.Saved(), std::span<const FmtArg>(list, sizeof...(A)));
     }
-    BOOL Log(int code) { return Log(code, nullptr); }
+    BOOL Log(int code) noexcept { return Log(code, nullptr); }
 
     template <typename... A>
-    BOOL LogWarningWithCode(int code, const LogFormat& format, const A&... args)
+    BOOL LogWarningWithCode(int code, const LogFormat& format, const A&... args) noexcept
     {
         CLastErrorSaver saved;
         const FmtArg list[] = {FmtArg(args)..., FmtArg(0)};
@@ -74,51 +82,52 @@ public:
 
     // Error "[code] " followed by the format's text: one blank even when the format is empty.
     template <typename... A>
-    void LogErrorWithCode(int code, const LogFormat& format, const A&... args)
+    void LogErrorWithCode(int code, const LogFormat& format, const A&... args) noexcept
     {
         CLastErrorSaver saved;
         const FmtArg list[] = {FmtArg(args)..., FmtArg(0)};
         WriteErrorWithCode(code, format, saved.Saved(), std::span<const FmtArg>(list, sizeof...(A)));
     }
 
-    BOOL LogId(int code);
-    void LogCode(int code);
+    BOOL LogId(int code) noexcept;
+    void LogCode(int code) noexcept;
 
     template <typename... A>
-    BOOL LogError(const LogFormat& format, const A&... args)
+    BOOL LogError(const LogFormat& format, const A&... args) noexcept
     {
         CLastErrorSaver saved;
         const FmtArg list[] = {FmtArg(args)..., FmtArg(0)};
         return WriteEntry(TypeError, format, nullptr, saved.Saved(), std::span<const FmtArg>(list, sizeof...(A)));
     }
     template <typename... A>
-    BOOL LogWarning(const LogFormat& format, const A&... args)
+    BOOL LogWarning(const LogFormat& format, const A&... args) noexcept
     {
         CLastErrorSaver saved;
         const FmtArg list[] = {FmtArg(args)..., FmtArg(0)};
         return WriteEntry(TypeWarning, format, nullptr, saved.Saved(), std::span<const FmtArg>(list, sizeof...(A)));
     }
     template <typename... A>
-    BOOL LogInfo(const LogFormat& format, const A&... args)
+    BOOL LogInfo(const LogFormat& format, const A&... args) noexcept
     {
         CLastErrorSaver saved;
         const FmtArg list[] = {FmtArg(args)..., FmtArg(0)};
         return WriteEntry(TypeInformation, format, nullptr, saved.Saved(), std::span<const FmtArg>(list, sizeof...(A)));
     }
 
-    BOOL LogErrorText(const QString& text);
-    BOOL LogInfoText(const QString& text);
+    BOOL LogErrorText(const QString& text) noexcept;
+    BOOL LogInfoText(const QString& text) noexcept;
 
-    // Builds the time-stamped line and reports it. utcTime: null for now.
-    BOOL WriteText(int type, const QString& text, const QDateTime* utcTime = nullptr);
+    // Builds the time-stamped line and reports it. utcTime: null (or invalid) for now.
+    BOOL WriteText(int type, const QString& text, const QDateTime* utcTime = nullptr) noexcept;
 
     // The line as it is reported (exposed for tests and the event-log export).
     QString BuildLine(const QString& text, DWORD lastError, const QDateTime& utcTime) const;
 
 private:
-    BOOL WriteEntry(int type, const LogFormat& format, const int* code, DWORD savedError, std::span<const FmtArg> args);
-    void WriteErrorWithCode(int code, const LogFormat& format, DWORD savedError, std::span<const FmtArg> args);
-    BOOL ReportEvent(int type, const QString& line);
+    BOOL WriteEntry(int type, const LogFormat& format, const int* code, DWORD savedError,
+                    std::span<const FmtArg> args) noexcept;
+    void WriteErrorWithCode(int code, const LogFormat& format, DWORD savedError, std::span<const FmtArg> args) noexcept;
+    BOOL ReportEvent(int type, const QString& line) noexcept;
 
     int m_packageState = 0;
     QString m_sourceTitle;
