@@ -3,6 +3,7 @@
 #include "common/TestEnv.h"
 
 #include "foundation/EventLog.h"
+#include "foundation/EventStore.h"
 #include "foundation/LocalizedStrings.h"
 
 #include <gtest/gtest.h>
@@ -61,7 +62,10 @@ int main(int argc, char** argv)
     int rc = 0;
     {
         TestApplication app(argc, argv);
-        gEventLog.Start(QString::fromUtf16(kEventSourceTitle), QString::fromUtf16(kProgramVersion), 1);
+        // The tests' events stay in the private state folder, out of the machine's syslog.
+        EventStore store;
+        store.SetSystemLogSink(nullptr);
+        gEventLog.Start(QString::fromUtf16(kEventSourceTitle), QString::fromUtf16(kProgramVersion), 1, &store);
         gStrings.LoadLanguage(1033);
         rc = RUN_ALL_TESTS();
         gStrings.Unload();
