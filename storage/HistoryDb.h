@@ -1,0 +1,217 @@
+#pragma once
+// CHistoryDb: the program's only door to SQLite. One connection, at most one
+// open statement (the current query), SQL text formatted in the C locale,
+// dates stored as whole UTC seconds since 1970-01-01, and every library
+// failure turned into one numbered event plus an English error text for the
+// caller (the optional error out-parameter; null when not wanted).
+//
+// Values that come from the user or from a file are bound to "?" placeholders
+// (SqlParams); the SQL-text entry points are for fixed SQL whose only values
+// are numbers the program made itself.
+//
+// Threads: the object has no lock. One thread uses it at a time: the UI
+// thread, or the worker of a long job (export, import, reset) while the UI
+// thread waits for that job to end. The object is handed over, never used by
+// two threads at once. The connection is opened in SQLite's serialized mode,
+// so even an overlap cannot damage SQLite's own state; the object's current
+// statement and path are not protected. NextUniqueId alone may be called
+// from any thread.
+#include "foundation/Format.h"
+#include "foundation/OleDateTime.h"
+#include "foundation/WinTypes.h"
+#include "storage/SqlParams.h"
+#include "storage/SqlStatement.h"
+#include "storage/ValueKey.h"
+
+#include <QByteArray>
+#include <QLocale>
+#include <QString>
+#include <QStringView>
+
+#include <atomic>
+#include <cstdint>
+#include <locale.h>
+#include <sqlite3.h>
+
+class CHistoryDb {
+public:
+    // Half a second in days: the rounding step of dates to whole seconds.
+    static constexpr double kHalfSecond = 1.0 / 172800.0;
+    // Seconds from 1899-12-30 00:00 (day 0 of the date type) to 1970-01-01 00:00.
+    static constexpr std::int64_t kEpochOffset = static_cast<std::int64_t>((25569.0 + kHalfSecond) * 86400.0);
+
+    CHistoryDb();
+    ~CHistoryDb();
+    CHistoryDb(const CHistoryDb&) = delete;
+    CHistoryDb& operator=(const CHistoryDb&) = delete;
+
+    BOOL IsOpen() const noexcept { return m_db != nullptr; }
+    // flags: SQLITE_OPEN_READWRITE to open an existing file,
+    // SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE to create one. A connection
+    // that is open is closed first. On failure nothing stays open.
+    BOOL OpenFile(const QString& path, int flags, QString* error = nullptr);
+    // Finalizes the current query and closes. The connection is forgotten
+    // whatever happens; statements prepared elsewhere on it keep it alive
+    // until they are finalized. TRUE when not open.
+    BOOL Close(QString* error = nullptr);
+    BOOL CloseIfOpen(QString* error = nullptr);
+
+    // One statement that returns no rows. lastRowId (when given) receives
+    // the row id of the last insert, written only when the statement ran.
+    BOOL Exec(QStringView sql, int* lastRowId = nullptr, QString* error = nullptr);
+    BOOL Exec(QStringView sql, const SqlParams& params, int* lastRowId = nullptr, QString* error = nullptr);
+    // length: characters, or negative for text that runs to its NUL.
+    BOOL ExecRaw(const char16_t* sql, int length, int* lastRowId = nullptr, QString* error = nullptr);
+    // Exec, then *changes = GetChanges() (0 when the statement failed).
+    BOOL ExecCount(QStringView sql, int* changes, int* lastRowId = nullptr, QString* error = nullptr);
+    BOOL ExecCount(QStringView sql, const SqlParams& params, int* changes, int* lastRowId = nullptr,
+                   QString* error = nullptr);
+    // Rows changed by the last INSERT, UPDATE or DELETE; 0 when not open.
+    int GetChanges() const;
+    // TRUE while an explicit transaction is open on the connection.
+    BOOL InTransaction() const;
+
+    // Prepares a SELECT and steps once: 0 no row, 1 a row is current, 2 error.
+    // The statement stays open until FinalizeQuery, the next Query or Exec, or Close.
+    int Query(QStringView sql, QString* error = nullptr);
+    int Query(QStringView sql, const SqlParams& params, QString* error = nullptr);
+    int Query(const char16_t* sql, int length, QString* error = nullptr);
+    // Steps the current query: 1 next row, 0 end (and 0 again after the end), 2 error.
+    int NextRow(QString* error = nullptr);
+    // TRUE when there was no query. A failure is appended to *error on a line of its own.
+    BOOL FinalizeQuery(QString* error = nullptr);
+
+    // Index of the first column of the current query whose name equals name
+    // ignoring case; -1 when there is none.
+    int GetColumnIndex(QStringView name, QString* error = nullptr);
+    // A NULL value fails with an empty text; an empty text is read as such.
+    BOOL GetColumnText(int index, QString& out, QString* error = nullptr);
+    // SQLite's own conversions apply: NULL reads as 0, text as its leading number.
+    BOOL GetColumnInt(int index, int& out, QString* error = nullptr);
+    BOOL GetColumnInt64(int index, std::int64_t& out, QString* error = nullptr);
+    BOOL GetColumnDouble(int index, double& out, QString* error = nullptr);
+    // INTEGER seconds give the date (UTC, as stored); NULL gives an invalid
+    // date and TRUE; any other type fails with an invalid date.
+    BOOL GetColumnDate(int index, OleDateTime& out, QString* error = nullptr);
+    // The bytes of a BLOB (other types as SQLite converts them); NULL gives an empty array.
+    BOOL GetColumnBlob(int index, QByteArray& out, QString* error = nullptr);
+    // By name: an unknown name empties out (0, empty text, invalid date) and fails.
+    BOOL GetColumnTextByName(QStringView name, QString& out, QString* error = nullptr);
+    BOOL GetColumnIntByName(QStringView name, int& out, QString* error = nullptr);
+    BOOL GetColumnInt64ByName(QStringView name, std::int64_t& out, QString* error = nullptr);
+    BOOL GetColumnDoubleByName(QStringView name, double& out, QString* error = nullptr);
+    BOOL GetColumnDateByName(QStringView name, OleDateTime& out, QString* error = nullptr);
+
+    // "Null" for a null pointer or a date that is not valid, else the
+    // seconds as "%I64d".
+    static QString DateToSqlText(const OleDateTime* date);
+    // Whole seconds since 1970-01-01 of a valid date, rounded to the nearest
+    // second (halves away from day 0); 0 for a date that is not valid.
+    static std::int64_t DateToSeconds(const OleDateTime& date) noexcept;
+    // The exact inverse of DateToSeconds; invalid outside the date range.
+    static OleDateTime SecondsToDate(std::int64_t seconds) noexcept;
+
+    // printf-style SQL text, always with a '.' decimal point.
+    template <typename F, typename... A>
+    static QString FormatSql(const F& format, const A&... args)
+    {
+        return FormatString(format, args...);
+    }
+    template <typename F, typename... A>
+    static QString& FormatSqlInto(QString& out, const F& format, const A&... args)
+    {
+        out = FormatString(format, args...);
+        return out;
+    }
+    template <typename F, typename... A>
+    static QString& AppendFormatSql(QString& text, const F& format, const A&... args)
+    {
+        text += FormatString(format, args...);
+        return text;
+    }
+
+    BOOL Vacuum(QString* error = nullptr);
+    // The file path, only while open.
+    BOOL GetPath(QString& out) const;
+    // 1, 2, 3 ... per object; never 0 or -1, also after wrapping.
+    std::int32_t NextUniqueId() noexcept { return NextNonReservedId(m_idCounter); }
+    static std::int32_t NextNonReservedId(std::atomic<std::int32_t>& counter) noexcept;
+
+    // "sql(errcode:extended errcode:last error) message" of the connection,
+    // "<pDb=Null>" without one. The thread's last error is left as it was.
+    QString ErrorDescription() const;
+
+    // The key of the value scrambling; a null pointer or an empty key is refused.
+    BOOL SetValueKey(const void* bytes, DWORD size) { return m_valueKey.Assign(bytes, size); }
+    const ValueKey& GetValueKey() const noexcept { return m_valueKey; }
+    // The fixed C locale for parsing and formatting numbers in SQL values.
+    locale_t SqlLocale() const noexcept { return m_sqlLocale; }
+
+    // The raw connection, for SQLite calls this class does not offer.
+    // Statements prepared on it belong to their preparer and must be
+    // finalized by it; the connection itself is closed only through Close.
+    sqlite3* Handle() const noexcept { return m_db; }
+
+private:
+    BOOL ExecImpl(QStringView sql, const SqlParams* params, int* lastRowId, QString* error);
+    int QueryImpl(QStringView sql, const SqlParams* params, QString* error);
+    // Checks the current statement and the column index for a getter; logs
+    // code and fills *error when they do not allow reading.
+    bool CanReadColumn(int code, int index, QString* error);
+    // Binds params (none when null) to the current statement; on failure
+    // logs code and fills *error.
+    bool BindCurrent(int code, QStringView sql, const SqlParams* params, QString* error);
+    // Puts the operating system's error of a failed file operation into the
+    // thread's last error, as the description reports it.
+    void NoteSystemError(int rc) const;
+    void DropConnection() noexcept;
+
+    sqlite3* m_db = nullptr;
+    SqlStatement m_stmt;
+    ValueKey m_valueKey;
+    QString m_path;
+    locale_t m_sqlLocale = static_cast<locale_t>(nullptr);
+    std::atomic<std::int32_t> m_idCounter{0};
+};
+
+// A copy of text with every ' doubled, for a value inside '...' in SQL.
+QString SqlEscape(QStringView text);
+// length: characters, or -1 for text that runs to its NUL; null is empty.
+QString SqlEscape(const char16_t* text, int length);
+
+// 0 when the texts are equal ignoring case (the program's one case-insensitive
+// name comparison), else -1. Null counts as empty.
+int CompareNoCaseUserLocale(QStringView a, QStringView b) noexcept;
+int CompareNoCaseUserLocale(const char16_t* a, int lengthA, const char16_t* b, int lengthB) noexcept;
+
+// The collation "UTF8CI" over two native-order UTF-16 texts (byte lengths):
+// -1, 0 or 1 by the case-insensitive name comparison.
+int Utf8CiCollate(void* context, int bytesA, const void* a, int bytesB, const void* b);
+
+// Local time to UTC and back in the current time zone; a date that is not
+// valid, a null pointer or a failing conversion gives an invalid date.
+OleDateTime DbLocalToUtcTime(const OleDateTime& local);
+OleDateTime DbLocalToUtcTime(const OleDateTime* local);
+OleDateTime DbUtcToLocalTime(const OleDateTime& utc);
+OleDateTime DbUtcToLocalTime(const OleDateTime* utc);
+
+#ifndef VAR_TIMEVALUEONLY
+#define VAR_TIMEVALUEONLY 0x1
+#endif
+#ifndef VAR_DATEVALUEONLY
+#define VAR_DATEVALUEONLY 0x2
+#endif
+
+// A date as text in a locale's short date and long time patterns.
+// flags: 0 date and time, VAR_TIMEVALUEONLY, VAR_DATEVALUEONLY. Midnight
+// shows both parts for flags 0; any other time shows the time alone on day 0
+// (1899-12-30). A null date gives an empty text, an invalid one "Invalid DateTime".
+QString FormatDateTimeWithLocale(const OleDateTime& date, DWORD flags, const QLocale& locale);
+// lcid: 0x400 (the user's default), 0x800 (the system's) or 0 mean the
+// user's locale; 0x409 English (United States), 0x419 Russian; any other
+// number is taken as the user's locale.
+QString FormatDateTimeWithLocale(const OleDateTime& date, DWORD flags, LCID lcid);
+
+// The decimal point of the given C-library locale, else of the thread's
+// current one; 0 (and event 457) when neither gives one.
+char16_t GetLocaleDecimalPoint(locale_t locale);
