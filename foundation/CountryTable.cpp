@@ -14,6 +14,7 @@
 
 namespace {
 
+// Coin, rare coin, banknote, rare banknote.
 constexpr DWORD CC = _DENOM_ITEM::FlagCoin;
 constexpr DWORD RC = _DENOM_ITEM::FlagCoin | _DENOM_ITEM::FlagRare;
 constexpr DWORD BN = _DENOM_ITEM::FlagRightColumn;
