@@ -12,7 +12,6 @@
 
 #include <minizip/unzip.h>
 #include <minizip/zip.h>
-#include <zlib.h>
 
 #include <cerrno>
 #include <ctime>
@@ -272,9 +271,9 @@ public:
     }
     CurrentEntry(const CurrentEntry&) = delete;
     CurrentEntry& operator=(const CurrentEntry&) = delete;
-    int Open(const char* password)
+    int Open()
     {
-        const int rc = unzOpenCurrentFilePassword(m_uf, password);
+        const int rc = unzOpenCurrentFile(m_uf);
         m_open = rc == UNZ_OK;
         return rc;
     }
@@ -293,8 +292,7 @@ private:
 
 struct CZipJob::Stream : FdStream {};
 
-int CZipJob::AddFile(void* zip, Stream& stream, const QString& sourcePath, const QString& entryName,
-                     QStringView password, DWORD& winError)
+int CZipJob::AddFile(void* zip, Stream& stream, const QString& sourcePath, const QString& entryName, DWORD& winError)
 {
     auto* zf = static_cast<zipFile>(zip);
     Descriptor src(::open(QFile::encodeName(sourcePath).constData(), O_RDONLY | O_CLOEXEC));
@@ -316,35 +314,6 @@ int CZipJob::AddFile(void* zip, Stream& stream, const QString& sourcePath, const
         return 2;
     }
 
-    const QByteArray pw = password.toUtf8();
-    // Encrypted entries carry the file's CRC in their header, so it is taken first.
-    uLong crc = 0;
-    if (!pw.isEmpty()) {
-        crc = crc32(0L, Z_NULL, 0);
-        for (;;) {
-            if (IsAborted()) {
-                winError = ERROR_REQUEST_ABORTED;
-                return 1;
-            }
-            const ssize_t n = ::read(src.Get(), buffer.get(), kChunk);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0) {
-                m_zipResult = ZR_READ;
-                winError = ErrnoToWinError(errno);
-                return 2;
-            }
-            if (n == 0)
-                break;
-            crc = crc32(crc, reinterpret_cast<const Bytef*>(buffer.get()), uInt(n));
-        }
-        if (::lseek(src.Get(), 0, SEEK_SET) != 0) {
-            m_zipResult = ZR_READ;
-            winError = ErrnoToWinError(errno);
-            return 2;
-        }
-    }
-
     zip_fileinfo info{};
     info.tmz_date = ZipTime(st.st_mtime);
     const bool store = HasStoredExtension(entryName);
@@ -352,8 +321,7 @@ int CZipJob::AddFile(void* zip, Stream& stream, const QString& sourcePath, const
     const int zip64 = std::uint64_t(st.st_size) >= 0xFFFFFFFFull ? 1 : 0;
     int rc = zipOpenNewFileInZip4_64(zf, name.constData(), &info, nullptr, 0, nullptr, 0, nullptr,
                                      store ? 0 : Z_DEFLATED, store ? 0 : Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS,
-                                     DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, pw.isEmpty() ? nullptr : pw.constData(), crc, 0,
-                                     kUtf8NamesFlag, zip64);
+                                     DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, 0, kUtf8NamesFlag, zip64);
     if (rc != ZIP_OK) {
         m_zipResult = rc == ZIP_PARAMERROR ? ZR_ARGS : ZR_WRITE;
         winError = WinErrorOf(stream.err, ERROR_WRITE_FAULT);
@@ -396,9 +364,9 @@ int CZipJob::AddFile(void* zip, Stream& stream, const QString& sourcePath, const
 
 int CZipJob::ZipFiles(const QList<ZipItem>& items, const QString& archivePath, QStringView password)
 {
-    if (archivePath.isEmpty()) {
+    if (archivePath.isEmpty() || !password.isEmpty()) {
         m_zipResult = ZR_ARGS;
-        SetLastError(ERROR_INVALID_PARAMETER);
+        SetLastError(archivePath.isEmpty() ? ERROR_INVALID_PARAMETER : ERROR_NOT_SUPPORTED);
         return 2;
     }
     TempFileBeside temp;
@@ -427,7 +395,7 @@ int CZipJob::ZipFiles(const QList<ZipItem>& items, const QString& archivePath, Q
             break;
         }
         const QString entry = item.target.isEmpty() ? QFileInfo(item.source).fileName() : item.target;
-        result = AddFile(zf, stream, item.source, entry, password, winError);
+        result = AddFile(zf, stream, item.source, entry, winError);
         if (result != 0)
             break;
     }
@@ -453,13 +421,11 @@ int CZipJob::ZipFiles(const QList<ZipItem>& items, const QString& archivePath, Q
     return result;
 }
 
-int CZipJob::ExtractCurrent(void* unzip, Stream& stream, QStringView password, const QString& targetPath,
-                            DWORD& winError)
+int CZipJob::ExtractCurrent(void* unzip, Stream& stream, const QString& targetPath, DWORD& winError)
 {
     auto* uf = static_cast<unzFile>(unzip);
     CurrentEntry entry(uf);
-    const QByteArray pw = password.toUtf8();
-    if (entry.Open(pw.isEmpty() ? nullptr : pw.constData()) != UNZ_OK) {
+    if (entry.Open() != UNZ_OK) {
         m_unzipResult = ZR_CORRUPT;
         winError = WinErrorOf(stream.err, ERROR_BAD_FORMAT);
         return 2;
@@ -528,9 +494,9 @@ int CZipJob::ExtractFile(const QString& archivePath, QStringView password, const
 {
     if (extracted)
         *extracted = 0;
-    if (archivePath.isEmpty()) {
+    if (archivePath.isEmpty() || !password.isEmpty()) {
         m_unzipResult = ZR_ARGS;
-        SetLastError(ERROR_INVALID_PARAMETER);
+        SetLastError(archivePath.isEmpty() ? ERROR_INVALID_PARAMETER : ERROR_NOT_SUPPORTED);
         return 2;
     }
     Descriptor archive(::open(QFile::encodeName(archivePath).constData(), O_RDONLY | O_CLOEXEC));
@@ -616,7 +582,7 @@ int CZipJob::ExtractFile(const QString& archivePath, QStringView password, const
             ++count;
             continue;
         }
-        result = ExtractCurrent(uf, stream, password, path, winError);
+        result = ExtractCurrent(uf, stream, path, winError);
         if (result == 0)
             ++count;
     }

@@ -10,6 +10,10 @@
 //
 // Entry names are UTF-8. Names ending in ".Z", ".zip", ".zoo", ".arc", ".lzh",
 // ".arj", ".gz" or ".tgz" are stored without compression.
+//
+// Archive passwords are not supported: the zip format's own encryption is
+// weak, and the reader cannot decrypt it. A non-empty password is refused
+// (2, ZR_ARGS, ERROR_NOT_SUPPORTED).
 #include "foundation/CancelSignal.h"
 #include "foundation/WinTypes.h"
 #include "foundation/ZipItem.h"
@@ -59,9 +63,8 @@ public:
 
 private:
     struct Stream;
-    int AddFile(void* zip, Stream& stream, const QString& sourcePath, const QString& entryName, QStringView password,
-                DWORD& winError);
-    int ExtractCurrent(void* unzip, Stream& stream, QStringView password, const QString& targetPath, DWORD& winError);
+    int AddFile(void* zip, Stream& stream, const QString& sourcePath, const QString& entryName, DWORD& winError);
+    int ExtractCurrent(void* unzip, Stream& stream, const QString& targetPath, DWORD& winError);
 
     CancelSignal m_abort;
     DWORD m_zipResult = ZR_OK;
