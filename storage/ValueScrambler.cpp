@@ -209,10 +209,7 @@ BOOL CValueScrambler::SetKey()
 
 BOOL CValueScrambler::SetKey(const SettingsStore& settings)
 {
-    QString phrase = ReadKeyPhrase(settings);
-    const BOOL ok = SetKeyFromPhrase(phrase);
-    phrase.fill(QLatin1Char(' '));
-    return ok;
+    return SetKeyFromPhrase(ReadKeyPhrase(settings));
 }
 
 BOOL CValueScrambler::SetKeyFromPhrase(QStringView phrase)
