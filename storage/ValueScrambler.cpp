@@ -40,11 +40,10 @@ std::uint16_t FrameCheckWord(const std::uint8_t* frame, std::size_t frameSize)
     return check;
 }
 
-void XorWithKey(std::uint8_t* bytes, std::size_t size, const CValueKey& key)
+void XorWithKey(std::uint8_t* bytes, std::size_t size, std::span<const std::uint8_t> key)
 {
-    const std::size_t keyLength = std::size_t(key.Length());
     for (std::size_t i = 0; i < size; ++i)
-        bytes[i] ^= key.Data()[i % keyLength];
+        bytes[i] ^= key[i % key.size()];
 }
 
 void PutLE64(std::uint8_t* out, std::uint64_t v)
@@ -169,31 +168,6 @@ constexpr int kNoConversion = 4;
 
 } // namespace
 
-void CValueKey::Free()
-{
-    if (m_data) {
-        volatile std::uint8_t* p = m_data.get();
-        for (int i = 0; i < m_length; ++i)
-            p[i] = 0;
-    }
-    m_data.reset();
-    m_length = 0;
-}
-
-BOOL CValueKey::Assign(const void* bytes, int length)
-{
-    if (!bytes || length <= 0)
-        return FALSE;
-    std::unique_ptr<std::uint8_t[]> copy(new (std::nothrow) std::uint8_t[std::size_t(length)]);
-    if (!copy)
-        return FALSE;
-    std::memcpy(copy.get(), bytes, std::size_t(length));
-    Free();
-    m_data = std::move(copy);
-    m_length = length;
-    return TRUE;
-}
-
 QString CValueScrambler::ReadKeyPhrase(const SettingsStore& settings)
 {
     const QString phrase =
@@ -201,18 +175,12 @@ QString CValueScrambler::ReadKeyPhrase(const SettingsStore& settings)
     return phrase.isEmpty() ? QString::fromUtf16(kDefaultKeyPhrase) : phrase;
 }
 
-BOOL CValueScrambler::SetKey()
+BOOL CValueScrambler::MakeKey(const SettingsStore& settings, std::uint8_t key[kKeySize])
 {
-    const SettingsStore settings;
-    return SetKey(settings);
+    return MakeKey(ReadKeyPhrase(settings), key);
 }
 
-BOOL CValueScrambler::SetKey(const SettingsStore& settings)
-{
-    return SetKeyFromPhrase(ReadKeyPhrase(settings));
-}
-
-BOOL CValueScrambler::SetKeyFromPhrase(QStringView phrase)
+BOOL CValueScrambler::MakeKey(QStringView phrase, std::uint8_t key[kKeySize])
 {
     SHA1 sha;
     sha.InputUnits(reinterpret_cast<const char16_t*>(phrase.utf16()), std::size_t(phrase.size()));
@@ -221,25 +189,9 @@ BOOL CValueScrambler::SetKeyFromPhrase(QStringView phrase)
         gEventLog.LogCode(377);
         return FALSE;
     }
-    std::uint8_t key[20];
     for (int w = 0; w < 5; ++w)
         for (int b = 0; b < 4; ++b)
             key[4 * w + b] = std::uint8_t(digest[w] >> (8 * b));
-    const BOOL ok = m_key.Assign(key, sizeof key);
-    volatile std::uint8_t* wipe = key;
-    for (std::size_t i = 0; i < sizeof key; ++i)
-        wipe[i] = 0;
-    if (!ok)
-        gEventLog.LogCode(377);
-    return ok;
-}
-
-BOOL CValueScrambler::SetValueKey(const void* key, int length)
-{
-    if (!m_key.Assign(key, length)) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
     return TRUE;
 }
 
@@ -341,8 +293,8 @@ std::unique_ptr<std::uint8_t[]> CValueScrambler::UnscrambleValue(const void* byt
     type = ScrambledMalformed;
     payloadSize = 0;
     if (!HasKey()) {
-        gEventLog.Log(438, "pD=0x%p, cbLn=%d, k=0x%p, lnK=%d", bytes, size, static_cast<const void*>(m_key.Data()),
-                      m_key.Length());
+        gEventLog.Log(438, "pD=0x%p, cbLn=%d, k=0x%p, lnK=%d", bytes, size, static_cast<const void*>(m_key.data()),
+                      m_key.size());
         SetErrorText(error, QStringLiteral("No key"));
         return nullptr;
     }

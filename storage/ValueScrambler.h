@@ -18,6 +18,9 @@
 // passphrase taken from the setting kKeyPhraseValueName, the built-in phrase
 // when the setting is absent. Changing the phrase makes every database
 // written with the old one unreadable. The phrase and the key are never logged.
+//
+// A scrambler does not own its key: it works on the bytes it is given (the
+// database keeps them), which must outlive it. Make one where it is needed.
 #include "foundation/OleDateTime.h"
 #include "foundation/WinTypes.h"
 
@@ -27,6 +30,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 
 struct sqlite3_stmt;
 class SettingsStore;
@@ -38,25 +42,6 @@ enum ScrambledType : int {
     ScrambledDate = 3,
     // The out type of a frame that could not be read.
     ScrambledMalformed = 255,
-};
-
-// An owned key buffer that is wiped when it is released.
-class CValueKey {
-public:
-    CValueKey() = default;
-    ~CValueKey() { Free(); }
-    CValueKey(const CValueKey&) = delete;
-    CValueKey& operator=(const CValueKey&) = delete;
-
-    void Free();
-    // Copies the bytes; a null pointer or a length of 0 is refused and the old key kept.
-    BOOL Assign(const void* bytes, int length);
-    const std::uint8_t* Data() const { return m_data.get(); }
-    int Length() const { return m_length; }
-
-private:
-    std::unique_ptr<std::uint8_t[]> m_data;
-    int m_length = 0;
 };
 
 class CValueScrambler {
@@ -72,19 +57,21 @@ public:
     static constexpr int kFrameOverhead = 6;
     static constexpr std::uint32_t kMaxFrameSize = 0xFFFFFF;
 
+    static constexpr std::size_t kKeySize = 20;
+
     // The phrase of the settings; the built-in one when the value is missing or empty.
     static QString ReadKeyPhrase(const SettingsStore& settings);
-
-    // The key from the phrase of the user's settings.
-    BOOL SetKey();
-    BOOL SetKey(const SettingsStore& settings);
     // The 20 bytes of the digest words H0..H4 of the phrase, each word least
     // significant byte first. FALSE and event 377 when no digest was made.
-    BOOL SetKeyFromPhrase(QStringView phrase);
-    // Any other key (copied); a null pointer or zero length is refused.
-    BOOL SetValueKey(const void* key, int length);
-    void ClearKey() { m_key.Free(); }
-    bool HasKey() const { return m_key.Length() > 0; }
+    static BOOL MakeKey(QStringView phrase, std::uint8_t key[kKeySize]);
+    // MakeKey of the phrase in the user's settings.
+    static BOOL MakeKey(const SettingsStore& settings, std::uint8_t key[kKeySize]);
+
+    // No key: every operation fails with "No key".
+    CValueScrambler() = default;
+    explicit CValueScrambler(std::span<const std::uint8_t> key) : m_key(key) {}
+    void SetKeyView(std::span<const std::uint8_t> key) { m_key = key; }
+    bool HasKey() const { return !m_key.empty() && m_key.data(); }
 
     // Builds the frame of data (size bytes; text: UTF-16 units, size = 2 x units)
     // and appends its blob literal to sql. FALSE with an error text otherwise.
@@ -122,5 +109,5 @@ private:
     struct StoredValue;
     BOOL ReadColumn(sqlite3_stmt* stmt, int colIdx, int firstCode, StoredValue& out, QString* error) const;
 
-    CValueKey m_key;
+    std::span<const std::uint8_t> m_key;
 };

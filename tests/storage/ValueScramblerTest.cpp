@@ -27,7 +27,8 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(sqlite3_open(":memory:", &m_db), SQLITE_OK);
-        ASSERT_TRUE(m_s.SetKeyFromPhrase(kDefaultPhrase));
+        ASSERT_TRUE(CValueScrambler::MakeKey(kDefaultPhrase, m_key));
+        m_s.SetKeyView(m_key);
     }
     void TearDown() override
     {
@@ -58,6 +59,7 @@ protected:
                all.contains(QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2));
     }
 
+    std::uint8_t m_key[CValueScrambler::kKeySize] = {};
     CValueScrambler m_s;
     sqlite3* m_db = nullptr;
     sqlite3_stmt* m_stmt = nullptr;
@@ -163,22 +165,18 @@ TEST_F(ValueScrambler, KeyIsTheDigestOfThePhraseWordByWord)
     for (int w = 0; w < 5; ++w)
         for (int b = 0; b < 4; ++b)
             key[4 * w + b] = d[4 * w + 3 - b];
-    CValueScrambler explicitKey;
-    ASSERT_TRUE(explicitKey.SetValueKey(key, sizeof key));
+    const CValueScrambler explicitKey(key);
     QString back;
     EXPECT_TRUE(explicitKey.GetScrambledText(Row(m_s.EncodeString(QStringLiteral("Pelkora"))), 0, back, nullptr));
     EXPECT_EQ(back, QStringLiteral("Pelkora"));
 
     // Without the setting the built-in phrase is used.
-    CValueScrambler fromSettings;
-    ASSERT_TRUE(fromSettings.SetKey());
-    EXPECT_TRUE(fromSettings.GetScrambledText(Row(m_s.EncodeString(QStringLiteral("x"))), 0, back, nullptr));
+    std::uint8_t userKey[CValueScrambler::kKeySize];
+    ASSERT_TRUE(CValueScrambler::MakeKey(SettingsStore(), userKey));
+    EXPECT_TRUE(CValueScrambler(userKey).GetScrambledText(Row(m_s.EncodeString(QStringLiteral("x"))), 0, back, nullptr));
     EXPECT_EQ(back, QStringLiteral("x"));
 
-    // A null or empty key is refused and the old one kept.
-    EXPECT_FALSE(explicitKey.SetValueKey(nullptr, 20));
-    EXPECT_FALSE(explicitKey.SetValueKey(key, 0));
-    EXPECT_TRUE(explicitKey.HasKey());
+    EXPECT_FALSE(CValueScrambler(std::span<const std::uint8_t>()).HasKey());
 }
 
 TEST_F(ValueScrambler, ConfiguredPhraseChangesTheKeyAndIsNeverLogged)
@@ -187,8 +185,9 @@ TEST_F(ValueScrambler, ConfiguredPhraseChangesTheKeyAndIsNeverLogged)
     SettingsStore settings(dir.filePath(QStringLiteral("s.ini")));
     const QString secret = QStringLiteral("my-own-secret-phrase-0042");
     ASSERT_TRUE(settings.WriteString(QString::fromUtf16(CValueScrambler::kKeyPhraseValueName), secret));
-    CValueScrambler other;
-    ASSERT_TRUE(other.SetKey(settings));
+    std::uint8_t otherKey[CValueScrambler::kKeySize];
+    ASSERT_TRUE(CValueScrambler::MakeKey(settings, otherKey));
+    const CValueScrambler other(otherKey);
 
     QString back;
     QString error;
