@@ -3,6 +3,8 @@
 #include "foundation/EventLog.h"
 #include "foundation/LastError.h"
 #include "foundation/TextCompare.h"
+#include "storage/SettingsStore.h"
+#include "storage/ValueScrambler.h"
 
 #include <QDate>
 #include <QTime>
@@ -731,4 +733,51 @@ char16_t GetLocaleDecimalPoint(locale_t locale)
     if (!point)
         gEventLog.LogCode(457);
     return point;
+}
+
+BOOL CHistoryDb::SetKey()
+{
+    if (!m_db) {
+        gEventLog.LogCode(376);
+        return FALSE;
+    }
+    std::uint8_t key[CValueScrambler::kKeySize];
+    const BOOL made = CValueScrambler::MakeKey(SettingsStore(), key);
+    const BOOL set = made && SetValueKey(key, sizeof key);
+    volatile std::uint8_t* wipe = key;
+    for (std::size_t i = 0; i < sizeof key; ++i)
+        wipe[i] = 0;
+    return set;
+}
+
+namespace {
+CValueScrambler ScramblerOf(const ValueKey& key)
+{
+    return CValueScrambler(std::span<const std::uint8_t>(key.Data(), key.Size()));
+}
+} // namespace
+
+BOOL CHistoryDb::GetScrambledText(int colIdx, QString& value, QString* error)
+{
+    return ScramblerOf(m_valueKey).GetScrambledText(m_stmt.Handle(), colIdx, value, error);
+}
+
+BOOL CHistoryDb::GetScrambledInt64(int colIdx, std::int64_t& value, QString* error)
+{
+    return ScramblerOf(m_valueKey).GetScrambledInt64(m_stmt.Handle(), colIdx, value, error);
+}
+
+BOOL CHistoryDb::GetScrambledInt(int colIdx, std::int32_t& value, QString* error)
+{
+    return ScramblerOf(m_valueKey).GetScrambledInt(m_stmt.Handle(), colIdx, value, error);
+}
+
+BOOL CHistoryDb::GetScrambledDouble(int colIdx, double& value, QString* error)
+{
+    return ScramblerOf(m_valueKey).GetScrambledDouble(m_stmt.Handle(), colIdx, value, error);
+}
+
+BOOL CHistoryDb::GetScrambledDate(int colIdx, OleDateTime& value, QString* error)
+{
+    return ScramblerOf(m_valueKey).GetScrambledDate(m_stmt.Handle(), colIdx, value, error);
 }

@@ -19,6 +19,7 @@
 #include "foundation/Format.h"
 #include "foundation/OleDateTime.h"
 #include "foundation/WinTypes.h"
+#include "storage/DbTableSpec.h"
 #include "storage/SqlParams.h"
 #include "storage/SqlStatement.h"
 #include "storage/ValueKey.h"
@@ -31,7 +32,10 @@
 #include <atomic>
 #include <cstdint>
 #include <locale.h>
+#include <span>
 #include <sqlite3.h>
+
+struct _DB_INIT_INFO;
 
 class CHistoryDb {
 public:
@@ -146,6 +150,43 @@ public:
     const ValueKey& GetValueKey() const noexcept { return m_valueKey; }
     // The fixed C locale for parsing and formatting numbers in SQL values.
     locale_t SqlLocale() const noexcept { return m_sqlLocale; }
+
+    // The key of the value scrambling made from the user's key phrase
+    // ("DbInfoKeyPhrase", else the built-in one). FALSE when not open (event
+    // 376) or when no digest could be made (event 377).
+    BOOL SetKey();
+    // Scrambled values of the current row, converted to the reader's type;
+    // FALSE with the value emptied when the column cannot be read.
+    BOOL GetScrambledText(int colIdx, QString& value, QString* error = nullptr);
+    BOOL GetScrambledInt64(int colIdx, std::int64_t& value, QString* error = nullptr);
+    BOOL GetScrambledInt(int colIdx, std::int32_t& value, QString* error = nullptr);
+    BOOL GetScrambledDouble(int colIdx, double& value, QString* error = nullptr);
+    // A stored empty date reads as an invalid date with success.
+    BOOL GetScrambledDate(int colIdx, OleDateTime& value, QString* error = nullptr);
+
+    // The history database's schema (storage/HistorySchema.cpp).
+    //
+    // Opens the file at path, or creates it with dii (nm, id, ver; dtC is
+    // set) when it does not exist. After a creation the version 1.1 history
+    // at v11HistoryPath is imported when that path is not empty; a failed
+    // import sets *v11ImportFailed and the error text, and the open still
+    // succeeds. A new file that could not be made is deleted again.
+    BOOL Open(const QString& path, _DB_INIT_INFO& dii, QString* error = nullptr,
+              const QString& v11HistoryPath = QString(), BOOL* v11ImportFailed = nullptr);
+    // Opens or creates the file, sets the key, writes the t0 row and creates
+    // every table that is missing. FALSE at the first failure.
+    BOOL Create(const QString& path, _DB_INIT_INFO& dii, QString* error = nullptr);
+    // (Re)creates t0 and inserts its row (dii.dtC becomes now, UTC), or
+    // updates nm, ver and id of the row that is there.
+    BOOL WriteInitData(_DB_INIT_INFO& dii, QString* error = nullptr);
+    BOOL ReadInitData(_DB_INIT_INFO& dii, QString* error = nullptr);
+    // 1 the table exists (nothing done), 0 created, -1 failure. Indexes are
+    // named i<n> by NextUniqueId, skipping names the file already holds.
+    int CreateTable(QStringView name, std::span<const DB_COLUMN_SPEC> columns, std::span<const DB_FOREIGN_KEY> keys,
+                    QString* error = nullptr);
+    BOOL TableExists(QStringView name);
+    // The number of rows, -1 on failure.
+    int GetTableRowCount(QStringView table, QString* error = nullptr);
 
     // The raw connection, for SQLite calls this class does not offer.
     // Statements prepared on it belong to their preparer and must be
