@@ -157,7 +157,9 @@ QMap<QString, QString> ParseOsRelease(const QString& text)
             const QChar quote = raw.front();
             raw = raw.mid(1, raw.size() - 2);
             for (qsizetype i = 0; i < raw.size(); ++i) {
-                if (quote == u'"' && raw[i] == u'\\' && i + 1 < raw.size())
+                // In double quotes a backslash escapes only what the shell lets it escape.
+                if (quote == u'"' && raw[i] == u'\\' && i + 1 < raw.size() &&
+                    QStringView(u"$`\"\\").contains(raw[i + 1]))
                     ++i;
                 value += raw[i];
             }
