@@ -60,8 +60,10 @@ QStringList ConvertFileDialogFilter(const QString& filter)
 {
     QStringList result;
     const QStringList parts = filter.split(QLatin1Char('|'));
+    // The first empty part ends the list, as the empty string that ends a
+    // NUL-separated filter does.
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-        if (parts[i + 1].trimmed().isEmpty())
+        if (parts[i].isEmpty() || parts[i + 1].trimmed().isEmpty())
             break;
         result.append(QtFilterFor(parts[i], parts[i + 1]));
     }

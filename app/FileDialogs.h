@@ -32,7 +32,7 @@ inline constexpr DWORD kFileDialogBaseFlags = OFN_EXPLORER | OFN_OVERWRITEPROMPT
 inline constexpr int kBrowseFolderMaxPath = 1040;
 
 // The filter text as Qt name filters, one per description|pattern pair, in
-// order. A pair with an empty pattern ends the list; "*.*" becomes "*".
+// order. The first empty part ends the list; "*.*" becomes "*".
 QStringList ConvertFileDialogFilter(const QString& filter);
 
 // filterIndex counts pairs from 1; 0 leaves the choice to the dialog.
