@@ -186,19 +186,20 @@ BOOL CAccNameHelper::SetAccessibleName(QWidget* dialog, int controlId, const QSt
         SetLastError(ERROR_FILE_NOT_FOUND);
         return FALSE;
     }
+    if (m_named.find(control) == m_named.end())
+        m_named[control] = Named{control, control->accessibleName()};
     control->setAccessibleName(text.isNull() ? QString() : text);
-    m_named[control] = control;
     SetLastError(ERROR_SUCCESS);
     return TRUE;
 }
 
 BOOL CAccNameHelper::ClearAll()
 {
-    for (auto& [key, control] : m_named) {
+    for (auto& [key, named] : m_named) {
         Q_UNUSED(key);
         // A control that is gone has nothing left to take back.
-        if (control)
-            control->setAccessibleName(QString());
+        if (named.control)
+            named.control->setAccessibleName(named.previousName);
     }
     m_named.clear();
     SetLastError(ERROR_SUCCESS);

@@ -44,11 +44,17 @@ public:
     // Names the dialog's control controlId (its objectName, in decimal).
     // FALSE with last error 2 when the dialog has no such control.
     BOOL SetAccessibleName(QWidget* dialog, int controlId, const QString& text);
-    // Takes back every name given and forgets the controls.
+    // Takes back every name given (each control has its earlier name again)
+    // and forgets the controls.
     BOOL ClearAll();
 
 private:
-    std::map<QWidget*, QPointer<QWidget>> m_named;
+    // A named control and the name it had before.
+    struct Named {
+        QPointer<QWidget> control;
+        QString previousName;
+    };
+    std::map<QWidget*, Named> m_named;
 };
 
 namespace AccessibilityListView {

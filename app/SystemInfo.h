@@ -16,7 +16,9 @@
 
 // The version record. Callers set size to one of the two sizes below first;
 // the extended size also asks for the service-pack numbers, suite mask and
-// product type.
+// product type. major, minor and build are the kernel's release numbers
+// ("6.1.0"), the service-pack text its build description. They name no
+// Windows feature level: a feature check made on them would be meaningless.
 struct OsVersionRecord {
     static constexpr DWORD kBasicSize = 276;
     static constexpr DWORD kExtendedSize = 284;

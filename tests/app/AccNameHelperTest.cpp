@@ -49,6 +49,7 @@ public:
 TEST(AccNameHelper, NamesControlsAndTakesTheNamesBack)
 {
     AccDialog dlg;
+    dlg.amount->setAccessibleName(QStringLiteral("Amount"));
     CAccNameHelper helper;
     ASSERT_TRUE(helper.SetAccessibleName(&dlg, 1045, QStringLiteral("Add petty cash item")));
     EXPECT_EQ(GetLastError(), DWORD(ERROR_SUCCESS));
@@ -62,7 +63,7 @@ TEST(AccNameHelper, NamesControlsAndTakesTheNamesBack)
 
     EXPECT_TRUE(helper.ClearAll());
     EXPECT_EQ(NameOf(dlg.add), QStringLiteral("+")) << "the control's own name again";
-    EXPECT_TRUE(dlg.amount->accessibleName().isEmpty());
+    EXPECT_EQ(NameOf(dlg.amount), QStringLiteral("Amount")) << "the name it had before";
     // Nothing is left to take back; a control named since is not touched.
     dlg.add->setAccessibleName(QStringLiteral("kept"));
     EXPECT_TRUE(helper.ClearAll());
