@@ -12,7 +12,7 @@ namespace {
 struct KeptScale {
     std::mutex lock;
     bool known = false;
-    DpiScale scale;
+    _DPI_SCALE scale;
 };
 KeptScale& Kept()
 {
@@ -21,7 +21,7 @@ KeptScale& Kept()
 }
 } // namespace
 
-BOOL DpiScaleFromLogicalDpi(int dpiX, int dpiY, DpiScale& scale)
+BOOL DpiScaleFromLogicalDpi(int dpiX, int dpiY, _DPI_SCALE& scale)
 {
     if (dpiX <= 0 || dpiY <= 0)
         return FALSE;
@@ -36,7 +36,7 @@ int ScaleByDpi(int size, int dpi)
     return static_cast<int>(scaled >= 0 ? (scaled + 48) / 96 : (scaled - 48) / 96);
 }
 
-BOOL GetDpiScale(DpiScale& scale, QWidget* window)
+BOOL GetDpiScale(_DPI_SCALE& scale, QWidget* window)
 {
     KeptScale& kept = Kept();
     std::lock_guard<std::mutex> guard(kept.lock);
@@ -55,7 +55,7 @@ BOOL GetDpiScale(DpiScale& scale, QWidget* window)
         dpiX = qRound(QGuiApplication::primaryScreen()->logicalDotsPerInchX());
         dpiY = qRound(QGuiApplication::primaryScreen()->logicalDotsPerInchY());
     }
-    DpiScale measured;
+    _DPI_SCALE measured;
     if (!DpiScaleFromLogicalDpi(dpiX, dpiY, measured)) {
         scale = kept.scale;
         return FALSE;

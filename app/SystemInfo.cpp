@@ -286,14 +286,15 @@ SystemInfoDisplay CollectSystemInfoDisplay()
     }
     const QList<QScreen*> screens = QGuiApplication::screens();
     for (QScreen* s : screens) {
-        SystemInfoMonitor m;
-        m.errorCode = 0;
-        m.monitor = s->geometry();
-        m.work = s->availableGeometry();
+        MONITOR_DBG_INFO m;
+        m.err = 0;
+        m.rcMonitor = s->geometry();
+        m.rcWork = s->availableGeometry();
         m.bitsPerPixel = s->depth();
         m.dpiX = qRound(s->logicalDotsPerInchX() * s->devicePixelRatio());
         m.dpiY = qRound(s->logicalDotsPerInchY() * s->devicePixelRatio());
-        m.primary = s == QGuiApplication::primaryScreen();
+        m.dwFlags = s == QGuiApplication::primaryScreen() ? DWORD(MONITOR_DBG_INFO::MONITORINFOF_PRIMARY) : 0u;
+        m.SetDeviceName(s->name());
         m.holdsAppWindow = s == mainScreen;
         display.monitors.append(m);
     }
@@ -344,13 +345,13 @@ QString FormatSystemInfoText(const SystemInfoFacts& f, const SystemInfoDisplay* 
 
     const qsizetype count = display->monitors.size();
     for (qsizetype i = 0; i < count; ++i) {
-        const SystemInfoMonitor& m = display->monitors[i];
+        const MONITOR_DBG_INFO& m = display->monitors[i];
         text += count == 1 ? QStringLiteral("Mon") : FormatString(u"Mon(%d)", int(i + 1));
-        if (m.errorCode != 0) {
-            text += FormatString(u": <Err:%d>", m.errorCode);
+        if (m.err != 0) {
+            text += FormatString(u": <Err:%d>", m.err);
         } else {
-            text += FormatString(u": Rc:[%s], Wrk:[%s], Sz:[w=%d, h=%d]", RectText(m.monitor), RectText(m.work),
-                                 qAbs(m.monitor.width()), qAbs(m.monitor.height()));
+            text += FormatString(u": Rc:[%s], Wrk:[%s], Sz:[w=%d, h=%d]", RectText(m.rcMonitor), RectText(m.rcWork),
+                                 qAbs(m.rcMonitor.width()), qAbs(m.rcMonitor.height()));
             text += FormatString(u", DPI:[x=%s, y=%s], BPP=%d", DpiText(m.dpiX), DpiText(m.dpiY), m.bitsPerPixel);
         }
         if (i + 1 < count)

@@ -4,6 +4,7 @@
 // the one-line diagnostic text that the About box, the feedback pages, the
 // currency diagnostics and the event-log report carry.
 #include "foundation/WinTypes.h"
+#include "foundation/Records.h"
 
 #include <QList>
 #include <QMap>
@@ -100,16 +101,6 @@ BOOL GetWindowsVersionLine(QString& text);
 BOOL CopyTextToClipboard(const QString& text);
 
 // One monitor of the diagnostic text.
-struct SystemInfoMonitor {
-    int errorCode = -1;  // 0 read; else the failure code
-    QRect monitor;       // rectangles as left/top/right/bottom: right and bottom exclusive
-    QRect work;
-    int bitsPerPixel = -1;
-    int dpiX = -1;
-    int dpiY = -1;
-    bool primary = false;
-    bool holdsAppWindow = false;
-};
 
 // Everything the diagnostic text is made of.
 struct SystemInfoFacts {
@@ -134,7 +125,7 @@ struct SystemInfoDisplay {
     BOOL sizesKnown = FALSE;
     QSize screen;
     QSize window;
-    QList<SystemInfoMonitor> monitors;
+    QList<MONITOR_DBG_INFO> monitors;
 };
 
 // The locale facts that the application owns; it installs a provider at

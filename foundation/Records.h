@@ -238,6 +238,7 @@ struct MONITOR_DBG_INFO {
     int bitsPerPixel = -1;
     int dpiX = -1;
     int dpiY = -1;
+    bool holdsAppWindow = false;  // the program's main window lies on it
 
     // Keeps at most kDeviceChars - 1 characters of the name.
     void SetDeviceName(const QString& name);

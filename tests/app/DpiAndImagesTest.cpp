@@ -25,7 +25,7 @@ TEST(DpiScale, FromLogicalDpi)
         {96, -1, FALSE, 7.0, 7.0},
     };
     for (const Case& c : cases) {
-        DpiScale s{7.0, 7.0};
+        _DPI_SCALE s{7.0, 7.0};
         EXPECT_EQ(DpiScaleFromLogicalDpi(c.dpiX, c.dpiY, s), c.known) << c.dpiX << "x" << c.dpiY;
         EXPECT_DOUBLE_EQ(s.x, c.x);
         EXPECT_DOUBLE_EQ(s.y, c.y);
@@ -44,11 +44,11 @@ TEST(DpiScale, KeptOnceMeasured)
 {
     // The offscreen screen has 96 logical pixels per inch.
     QWidget w;
-    DpiScale s{0.0, 0.0};
+    _DPI_SCALE s{0.0, 0.0};
     EXPECT_TRUE(GetDpiScale(s, &w));
     EXPECT_DOUBLE_EQ(s.x, 1.0);
     EXPECT_DOUBLE_EQ(s.y, 1.0);
-    DpiScale again{0.0, 0.0};
+    _DPI_SCALE again{0.0, 0.0};
     EXPECT_TRUE(GetDpiScale(again, nullptr));
     EXPECT_DOUBLE_EQ(again.x, 1.0);
 }

@@ -151,12 +151,12 @@ TEST_F(SystemInfo, VersionLineJoinsAndTrimsLines)
     EXPECT_EQ(line, QStringLiteral("Spaced Out \t, Linux"));
 }
 
-SystemInfoMonitor Monitor(QRect rc, QRect work, int bpp, int dpiX, int dpiY)
+MONITOR_DBG_INFO Monitor(QRect rc, QRect work, int bpp, int dpiX, int dpiY)
 {
-    SystemInfoMonitor m;
-    m.errorCode = 0;
-    m.monitor = rc;
-    m.work = work;
+    MONITOR_DBG_INFO m;
+    m.err = 0;
+    m.rcMonitor = rc;
+    m.rcWork = work;
     m.bitsPerPixel = bpp;
     m.dpiX = dpiX;
     m.dpiY = dpiY;
@@ -210,8 +210,8 @@ TEST_F(SystemInfo, DiagnosticTextDisplayPart)
     one.monitors = {Monitor(QRect(0, 0, 1920, 1080), QRect(0, 0, 1920, 1040), 24, 144, 144)};
 
     SystemInfoDisplay two;
-    SystemInfoMonitor failed;
-    failed.errorCode = 31;
+    MONITOR_DBG_INFO failed;
+    failed.err = 31;
     two.monitors = {Monitor(QRect(-1280, 0, 1280, 1024), QRect(-1280, 0, 1280, 984), 32, 96, 0), failed};
 
     const Case cases[] = {
