@@ -1,6 +1,7 @@
 #include "storage/PettyCashLists.h"
 
 #include "foundation/EventLog.h"
+#include "storage/DbTransaction.h"
 #include "storage/HistoryDb.h"
 
 namespace {
@@ -155,9 +156,45 @@ BOOL PettyCashLists::SavePettyCash(CHistoryDb& db, DWORD ctryCd, DWORD id, QList
         }
     }
 
+    if (plan.size() <= 1)
+        return ApplyPlan(db, plan, changes);
+
+    // Many writes go in one transaction: one sync of the file instead of
+    // one per item. A statement that fails is undone alone and the others
+    // still count. Should the transaction itself be lost, nothing of it is
+    // stored, and the lists and the change list go back to how they were.
+    const QList<_PTTY_CASH_ITM> snapshotBefore = snapshot;
+    QList<DWORD> idsBefore;
+    idsBefore.reserve(items.size());
+    for (const _PTTY_CASH_ITM& item : items)
+        idsBefore << item.id;
+    const qsizetype changesBefore = changes ? changes->size() : 0;
+
+    DbTransaction tx(db);
+    if (!tx.IsActive())
+        return ApplyPlan(db, plan, changes);
+    BOOL ok = ApplyPlan(db, plan, changes, true);
+    if (tx.IsActive() && db.InTransaction() && tx.Commit())
+        return ok;
+    tx.Rollback();
+    snapshot = snapshotBefore;
+    for (qsizetype i = 0; i < items.size() && i < idsBefore.size(); ++i)
+        items[i].id = idsBefore.at(i);
+    if (changes)
+        changes->resize(changesBefore);
+    return FALSE;
+}
+
+BOOL PettyCashLists::ApplyPlan(CHistoryDb& db, const QList<_PTTY_CSH_STATUS_AND_ID>& plan,
+                               QList<_PTTY_CSH_STATUS_AND_ID>* changes, bool inTransaction)
+{
     BOOL ok = TRUE;
     for (const _PTTY_CSH_STATUS_AND_ID& entry : plan) {
         const DWORD written = WriteRow(db, entry.ctryCd, entry.id, entry.status);
+        // A failure that ended the transaction ends the run: what follows
+        // would be stored on its own while the rest is undone.
+        if (inTransaction && !db.InTransaction())
+            return FALSE;
         if (!written) {
             ok = FALSE;
             continue;

@@ -32,8 +32,8 @@ public:
     BOOL LoadPettyCash(CHistoryDb& db, int lmt, const CurrencyFormatLookup& lookup);
 
     // id 0: every difference, inserts and updates in list order, then the
-    // deletes; TRUE only when all were written (a failure does not stop the
-    // others). Another id: that item alone. force: an unchanged item is
+    // deletes, in one transaction; TRUE only when all were written (a failed
+    // statement does not stop the others; a lost transaction stores none). Another id: that item alone. force: an unchanged item is
     // written as an update. Every write made is appended to changes (when
     // given) as {status, row id, country code}; the row id of an insert is
     // the new one. ctryCd: the country of an item saved alone that is no
@@ -54,6 +54,9 @@ public:
     int FindPettyCashIndexById(DWORD id) const;
 
 private:
+    // Writes every entry in order; inTransaction: they run in one that must not be lost.
+    BOOL ApplyPlan(CHistoryDb& db, const QList<_PTTY_CSH_STATUS_AND_ID>& plan, QList<_PTTY_CSH_STATUS_AND_ID>* changes,
+                   bool inTransaction = false);
     // The row id written (the new one after an insert), 0 on failure.
     DWORD WriteRow(CHistoryDb& db, DWORD ctryCd, DWORD id, int status);
 };

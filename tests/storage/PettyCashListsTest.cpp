@@ -165,6 +165,50 @@ TEST_F(PettyCashListsTest, OneItemAloneAndFailedWritesRetry)
     EXPECT_EQ(lists.FindPettyCashIndexById(12345), -1);
 }
 
+TEST_F(PettyCashListsTest, SavingManyItemsKeepsWhatWorkedUnlessTheTransactionIsLost)
+{
+    ASSERT_TRUE(m_db.Exec(u"INSERT INTO `t5` (`f1`, `f2`, `f3`, `f4`, `f5`) VALUES ('A', 1, 1, Null, Null), "
+                          u"('B', 2, 1, Null, Null), ('C', 3, 1, Null, Null)"));
+    FakeLookup lookup;
+    PettyCashLists lists;
+    ASSERT_TRUE(lists.LoadPettyCash(m_db, 3, lookup.Get()));
+
+    // B names a user that does not exist: B alone is refused.
+    lists.items[0].amt = 10;
+    lists.items[1].usrId = 999;
+    lists.items[2].amt = 30;
+    QList<_PTTY_CSH_STATUS_AND_ID> changes;
+    EXPECT_FALSE(lists.SavePettyCash(m_db, 1, 0, &changes, FALSE));
+    EXPECT_EQ(changes.size(), 2);
+    EXPECT_EQ(StoredRows(), (QStringList{"A|10.000000000|0", "B|2.000000000|0", "C|30.000000000|0"}));
+    EXPECT_EQ(lists.StatusOf(lists.items[1].id), 1);
+    lists.items[1].usrId = 0;
+
+    // A failure that rolls the whole transaction back: nothing is stored and
+    // the lists still show every difference, the new item without a row id.
+    ASSERT_TRUE(m_db.Exec(u"CREATE TRIGGER `lost` BEFORE UPDATE ON `t5` WHEN NEW.`f1`='lost' "
+                          u"BEGIN SELECT RAISE(ROLLBACK, 'injected'); END"));
+    lists.items.prepend(Item(kNew, QStringLiteral("New"), 5));
+    lists.items[1].amt = 11;
+    lists.items[2].itmNm = QStringLiteral("lost");
+    lists.items[3].amt = 33;
+    changes.clear();
+    EXPECT_FALSE(lists.SavePettyCash(m_db, 1, 0, &changes, FALSE));
+    EXPECT_FALSE(m_db.InTransaction());
+    EXPECT_TRUE(changes.isEmpty());
+    EXPECT_EQ(StoredRows(), (QStringList{"A|10.000000000|0", "B|2.000000000|0", "C|30.000000000|0"}));
+    EXPECT_EQ(lists.items[0].id, kNew);
+    EXPECT_EQ(lists.snapshot.size(), 3);
+    for (const _PTTY_CASH_ITM& it : lists.items)
+        EXPECT_NE(lists.StatusOf(it.id), 0) << it.itmNm.toStdString();
+
+    ASSERT_TRUE(m_db.Exec(u"DROP TRIGGER `lost`"));
+    EXPECT_TRUE(lists.SavePettyCash(m_db, 1, 0, &changes, FALSE));
+    EXPECT_EQ(changes.size(), 4);
+    EXPECT_EQ(StoredRows(),
+              (QStringList{"A|11.000000000|0", "lost|2.000000000|0", "C|33.000000000|0", "New|5.000000000|0"}));
+}
+
 TEST_F(PettyCashListsTest, LoadPurgesEmptyRowsAndResolvesFormats)
 {
     ASSERT_TRUE(m_db.Exec(u"INSERT INTO `t5` (`f1`, `f2`, `f3`, `f4`, `f5`) VALUES "
