@@ -116,7 +116,7 @@ QString GetMonthDayPart(QStringView datePattern)
     return span;
 }
 
-BOOL ParseLocalizedDate(QStringView text, QStringView pattern, const CRuntimeLocale& locale, OleDateTime& date,
+BOOL ParseLocalizedDate(QStringView text, QStringView pattern, const CCrtLocale& locale, OleDateTime& date,
                         int currentYear)
 {
     const QStringList monthsFull = locale.MonthNames(false);
@@ -212,7 +212,7 @@ BOOL ParseLocalizedDate(QStringView text, QStringView pattern, const CRuntimeLoc
     return TRUE;
 }
 
-BOOL ParseLocalizedDate(QStringView text, QStringView pattern, const CRuntimeLocale& locale, OleDateTime& date)
+BOOL ParseLocalizedDate(QStringView text, QStringView pattern, const CCrtLocale& locale, OleDateTime& date)
 {
     return ParseLocalizedDate(text, pattern, locale, date, OleDateTime::GetCurrentTime().GetYear());
 }

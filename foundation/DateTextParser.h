@@ -7,7 +7,7 @@
 // any other pattern character must stand as it is in the text. White space
 // is skipped in both.
 #include "foundation/OleDateTime.h"
-#include "foundation/RuntimeLocale.h"
+#include "foundation/CrtLocale.h"
 #include "foundation/WinTypes.h"
 
 #include <QLocale>
@@ -27,10 +27,10 @@ QString GetMonthDayPart(QStringView datePattern);
 // the date is left as it was. Parsing stops at the first mismatch or at the
 // end of the text; whatever was read by then must make a real calendar date.
 // A digit run too long for 32 bits refuses the text.
-BOOL ParseLocalizedDate(QStringView text, QStringView pattern, const CRuntimeLocale& locale, OleDateTime& date,
+BOOL ParseLocalizedDate(QStringView text, QStringView pattern, const CCrtLocale& locale, OleDateTime& date,
                         int currentYear);
 // The same with the current year of the local clock.
-BOOL ParseLocalizedDate(QStringView text, QStringView pattern, const CRuntimeLocale& locale, OleDateTime& date);
+BOOL ParseLocalizedDate(QStringView text, QStringView pattern, const CCrtLocale& locale, OleDateTime& date);
 
 // 28..31 by the Gregorian rule; 0 for a month outside 1..12.
 int GetDaysInMonth(int month, int year);

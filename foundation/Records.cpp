@@ -1,5 +1,6 @@
 #include "foundation/Records.h"
 
+#include "foundation/CountryTable.h"
 #include "foundation/Format.h"
 #include "foundation/LastError.h"
 #include "foundation/TextCompare.h"
@@ -66,6 +67,19 @@ BOOL _PTTY_CASH_ITM::GetAmountFormatter(CAmountFormatter* out) const
     return TRUE;
 }
 
+void _PTTY_CASH_ITM::SetCurrencyFormat(const _CURRENCY_FOTMAT_RAW& format)
+{
+    SetCurrencyFormat(format, GetCountryLocale(ctryCd, nullptr, nullptr, nullptr));
+}
+
+void _PTTY_CASH_ITM::SetCurrencyFormat(const _CURRENCY_FOTMAT_RAW& format, LCID localeId)
+{
+    CFR = format;
+    cfrLd = 1;
+    formatterBuilt = 0;
+    lcid = int(localeId);
+}
+
 _PTTY_CASH_ITM* FindPettyCashItem(QList<_PTTY_CASH_ITM>& items, DWORD id)
 {
     for (_PTTY_CASH_ITM& item : items) {
@@ -82,6 +96,12 @@ const _PTTY_CASH_ITM* FindPettyCashItem(const QList<_PTTY_CASH_ITM>& items, DWOR
             return &item;
     }
     return nullptr;
+}
+
+QString _CNTD_BY_USER::ToLogString() const
+{
+    CLastErrorSaver saved;
+    return FormatString(u"id=%u, usrNm=\"%s\", dtAdd=%s", id, usrNm, dtAdd.FormatC());
 }
 
 QString _DB_INIT_INFO::ToLogString() const

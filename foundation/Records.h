@@ -124,6 +124,14 @@ struct _PTTY_CASH_ITM {
     // again on the next call) and copies it to out when out is given.
     BOOL GetAmountFormatter(CAmountFormatter* out = nullptr) const;
     LCID GetLocaleId() const { return cfrLd ? LCID(lcid) : 0; }
+
+    int IsFormatLoaded() const { return cfrLd; }
+    void SetFormatLoaded(int loaded) { cfrLd = loaded; }
+    // Takes the format as the item's own (cfrLd = 1); the formatter is built
+    // again from it on next use. The first form looks the locale id of the
+    // item's country up; the second takes one already known for it.
+    void SetCurrencyFormat(const _CURRENCY_FOTMAT_RAW& format);
+    void SetCurrencyFormat(const _CURRENCY_FOTMAT_RAW& format, LCID localeId);
 };
 
 // The first item with the id, or null.
@@ -135,6 +143,9 @@ struct _CNTD_BY_USER {
     DWORD id = 0;
     QString usrNm;
     OleDateTime dtAdd;
+
+    // "id=%u, usrNm=\"%s\", dtAdd=%s"
+    QString ToLogString() const;
 };
 
 // The database-information row.
@@ -238,6 +249,7 @@ struct MONITOR_DBG_INFO {
     int bitsPerPixel = -1;
     int dpiX = -1;
     int dpiY = -1;
+    bool holdsAppWindow = false;  // the program's main window lies on it
 
     // Keeps at most kDeviceChars - 1 characters of the name.
     void SetDeviceName(const QString& name);

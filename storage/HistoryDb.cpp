@@ -585,6 +585,20 @@ QString CHistoryDb::DateToSqlText(const OleDateTime* date)
     return FormatString(u"%I64d", DateToSeconds(*date));
 }
 
+int CHistoryDb::GetTableRowCount(QStringView table, QString* error)
+{
+    const int rr = Query(FormatSql(u"SELECT COUNT(1) FROM `%s`", table), error);
+    int count = 0;
+    if (rr == 1 && !GetColumnInt(0, count, error))
+        count = -1;
+    if (rr == 2 || count < 0) {
+        gEventLog.Log(351, u"nm=\"%s\", nRR=%d", table, rr);
+        count = -1;
+    }
+    FinalizeQuery(nullptr);
+    return count;
+}
+
 BOOL CHistoryDb::Vacuum(QString* error) { return ExecRaw(u"VACUUM", -1, nullptr, error); }
 
 BOOL CHistoryDb::GetPath(QString& out) const

@@ -134,6 +134,11 @@ public:
         return text;
     }
 
+    // Rows of a table (one of the program's own; the name is placed in the
+    // SQL as it is): "SELECT COUNT(1) FROM `%s`". 0 when the query gives no
+    // row, -1 when it fails (event 351).
+    int GetTableRowCount(QStringView table, QString* error = nullptr);
+
     BOOL Vacuum(QString* error = nullptr);
     // The file path, only while open.
     BOOL GetPath(QString& out) const;

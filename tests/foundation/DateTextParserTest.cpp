@@ -8,8 +8,8 @@ class DateTextParserTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        s_english = new CRuntimeLocale(QStringLiteral("en_US"));
-        s_russian = new CRuntimeLocale(QStringLiteral("ru_RU"));
+        s_english = new CCrtLocale(CCrtLocale::Utf8(QStringLiteral("en_US")));
+        s_russian = new CCrtLocale(CCrtLocale::Utf8(QStringLiteral("ru_RU")));
     }
     static void TearDownTestSuite()
     {
@@ -21,12 +21,12 @@ protected:
         if (!s_english->IsValid() || !s_russian->IsValid())
             GTEST_SKIP() << "en_US and ru_RU locales are not installed";
     }
-    static CRuntimeLocale* s_english;
-    static CRuntimeLocale* s_russian;
+    static CCrtLocale* s_english;
+    static CCrtLocale* s_russian;
 };
 
-CRuntimeLocale* DateTextParserTest::s_english = nullptr;
-CRuntimeLocale* DateTextParserTest::s_russian = nullptr;
+CCrtLocale* DateTextParserTest::s_english = nullptr;
+CCrtLocale* DateTextParserTest::s_russian = nullptr;
 
 TEST_F(DateTextParserTest, ParsesUnderThePattern)
 {
@@ -110,12 +110,12 @@ TEST_F(DateTextParserTest, YearDefaultsToTheCurrentOne)
     EXPECT_EQ(date.GetDay(), 15);
 }
 
-TEST(RuntimeLocale, NamesOfMonthsAndWeekdays)
+TEST(CrtLocale, NamesOfMonthsAndWeekdays)
 {
-    const CRuntimeLocale russian = CRuntimeLocale::ForLocale(QLocale(QLocale::Russian, QLocale::Russia));
+    const CCrtLocale russian = CCrtLocale::Utf8(QLocale(QLocale::Russian, QLocale::Russia));
     // Another code set in the name is read as UTF-8 all the same.
-    const CRuntimeLocale koi8(QStringLiteral("ru_RU.KOI8-R"));
-    const CRuntimeLocale unknown(QStringLiteral("xx_YY"));
+    const CCrtLocale koi8 = CCrtLocale::Utf8(QStringLiteral("ru_RU.KOI8-R"));
+    const CCrtLocale unknown = CCrtLocale::Utf8(QStringLiteral("xx_YY"));
     if (!russian.IsValid() || !koi8.IsValid())
         GTEST_SKIP() << "ru_RU locale is not installed";
     EXPECT_EQ(russian.MonthNames(false).value(0), QStringLiteral("января"));

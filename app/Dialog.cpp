@@ -1,0 +1,68 @@
+#include "app/Dialog.h"
+
+namespace {
+CDialog::ModalLoopHook& Hook()
+{
+    static CDialog::ModalLoopHook hook;
+    return hook;
+}
+} // namespace
+
+CDialog::CDialog(QWidget* parent) : QDialog(parent) {}
+
+CDialog::~CDialog() = default;
+
+void CDialog::SetModalLoopHook(ModalLoopHook hook) { Hook() = std::move(hook); }
+
+void CDialog::CreateControls()
+{
+    if (m_controlsCreated)
+        return;
+    m_controlsCreated = true;
+    BuildControls();
+}
+
+int CDialog::DoModal()
+{
+    if (m_running)
+        return -1;
+    m_running = true;
+    m_endedEarly = false;
+    CreateControls();
+    // The dialog has its laid-out size while it initialises, as a window
+    // made from a template has.
+    if (!testAttribute(Qt::WA_Resized))
+        adjustSize();
+    m_initialising = true;
+    OnInitDialog();
+    m_initialising = false;
+    int result = 0;
+    if (m_endedEarly) {
+        result = m_earlyResult;
+        setResult(result);
+    } else {
+        const ModalLoopHook hook = Hook();
+        result = hook ? hook(*this) : exec();
+    }
+    m_running = false;
+    return result;
+}
+
+void CDialog::EndDialog(int result)
+{
+    if (m_initialising || !isVisible()) {
+        m_endedEarly = true;
+        m_earlyResult = result;
+        setResult(result);
+        return;
+    }
+    QDialog::done(result);
+}
+
+void CDialog::OnOK() { EndDialog(IDOK); }
+
+void CDialog::OnCancel() { EndDialog(IDCANCEL); }
+
+void CDialog::accept() { OnOK(); }
+
+void CDialog::reject() { OnCancel(); }

@@ -1,0 +1,101 @@
+#include "app/ImageResources.h"
+
+#include "app/DpiScale.h"
+#include "app/ProgramMainWindow.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QScreen>
+#include <QStyle>
+#include <QWidget>
+
+namespace {
+
+QString& ResourceFolder()
+{
+    static QString folder = QStringLiteral(":/");
+    return folder;
+}
+
+QString ResourcePath(const QString& relative)
+{
+    QString base = ResourceFolder();
+    if (!base.endsWith(QLatin1Char('/')))
+        base += QLatin1Char('/');
+    return base + relative;
+}
+
+QIcon SystemIcon(int id)
+{
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (!app)
+        return QIcon();
+    switch (id) {
+    case IDI_APPLICATION:
+        return QApplication::windowIcon().isNull() ? app->style()->standardIcon(QStyle::SP_DesktopIcon)
+                                                   : QApplication::windowIcon();
+    case IDI_HAND: return app->style()->standardIcon(QStyle::SP_MessageBoxCritical);
+    case IDI_QUESTION: return app->style()->standardIcon(QStyle::SP_MessageBoxQuestion);
+    case IDI_EXCLAMATION: return app->style()->standardIcon(QStyle::SP_MessageBoxWarning);
+    case IDI_ASTERISK: return app->style()->standardIcon(QStyle::SP_MessageBoxInformation);
+    default: return QIcon();
+    }
+}
+
+QIcon ProgramIcon(int id)
+{
+    for (const char* ext : {".png", ".ico", ".svg"}) {
+        const QString path = ResourcePath(QStringLiteral("icons/%1%2").arg(id).arg(QLatin1String(ext)));
+        if (QFile::exists(path))
+            return QIcon(path);
+    }
+    return QIcon();
+}
+
+} // namespace
+
+void SetResourceImageFolder(const QString& folder) { ResourceFolder() = folder.isEmpty() ? QStringLiteral(":/") : folder; }
+
+QPixmap LoadIconForDpi(int id, int cx, int cy, BOOL scaleToDpi, int module)
+{
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return QPixmap();
+    QWidget* mainWnd = ProgramMainWindow();
+    if (scaleToDpi) {
+        int dpiX = 96;
+        int dpiY = 96;
+        if (mainWnd) {
+            dpiX = mainWnd->logicalDpiX();
+            dpiY = mainWnd->logicalDpiY();
+        } else if (QScreen* s = QGuiApplication::primaryScreen()) {
+            dpiX = qRound(s->logicalDotsPerInchX());
+            dpiY = qRound(s->logicalDotsPerInchY());
+        }
+        cx = ScaleByDpi(cx, dpiX);
+        cy = ScaleByDpi(cy, dpiY);
+    }
+    if (cx <= 0 || cy <= 0)
+        return QPixmap();
+    const QIcon icon = module == kSystemIconModule ? SystemIcon(id) : ProgramIcon(id);
+    if (icon.isNull())
+        return QPixmap();
+    const qreal dpr = mainWnd ? mainWnd->devicePixelRatioF() : qApp->devicePixelRatio();
+    const QSize size(cx, cy);
+    QPixmap pm = icon.pixmap(size, dpr);
+    // Icons smaller than asked are stretched, as larger ones are shrunk.
+    if (pm.deviceIndependentSize().toSize() != size) {
+        pm = pm.scaled(size * dpr, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        pm.setDevicePixelRatio(dpr);
+    }
+    return pm;
+}
+
+QImage LoadPngResource(int id)
+{
+    QImage image;
+    if (!image.load(ResourcePath(QStringLiteral("png/%1.png").arg(id)), "PNG"))
+        return QImage();
+    return image;
+}

@@ -1,0 +1,154 @@
+#include "app/MenuBarDragger.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QWindow>
+
+CMenuBarDragger::~CMenuBarDragger() { EndDrag(); }
+
+void CMenuBarDragger::Attach(QWidget* windowToMove)
+{
+    if (!windowToMove)
+        return;
+    m_attachedWindow = windowToMove;
+    windowToMove->installEventFilter(this);
+    const QList<QMenuBar*> bars = windowToMove->findChildren<QMenuBar*>();
+    for (QMenuBar* bar : bars) {
+        if (bar->window() == windowToMove)
+            bar->installEventFilter(this);
+    }
+}
+
+void CMenuBarDragger::AttachPage(QWidget* windowToMove, QWidget* page)
+{
+    if (!windowToMove || !page)
+        return;
+    Attach(windowToMove);
+    if (!m_pages.contains(page))
+        m_pages.append(page);
+    page->installEventFilter(this);
+}
+
+void CMenuBarDragger::Detach()
+{
+    EndDrag();
+    for (const QPointer<QWidget>& page : std::as_const(m_pages)) {
+        if (page)
+            page->removeEventFilter(this);
+    }
+    m_pages.clear();
+    if (m_attachedWindow) {
+        m_attachedWindow->removeEventFilter(this);
+        const QList<QMenuBar*> bars = m_attachedWindow->findChildren<QMenuBar*>();
+        for (QMenuBar* bar : bars)
+            bar->removeEventFilter(this);
+    }
+    m_attachedWindow = nullptr;
+}
+
+bool CMenuBarDragger::eventFilter(QObject* watched, QEvent* event)
+{
+    QWidget* window = m_attachedWindow;
+    QWidget* capture = nullptr;
+    for (const QPointer<QWidget>& page : std::as_const(m_pages)) {
+        if (page == watched)
+            capture = page;
+    }
+    if (auto* bar = qobject_cast<QMenuBar*>(watched))
+        window = bar->window();
+    if (window)
+        OnMessage(window, watched, event, capture);
+    return false;
+}
+
+BOOL CMenuBarDragger::StartSystemMove(QWidget* windowToMove)
+{
+    QWindow* handle = windowToMove->windowHandle();
+    return handle && handle->startSystemMove() ? TRUE : FALSE;
+}
+
+void CMenuBarDragger::OnMessage(QWidget* windowToMove, QObject* receiver, QEvent* event, QWidget* capture)
+{
+    if (!windowToMove || !event)
+        return;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto* me = static_cast<QMouseEvent*>(event);
+        if (me->button() != Qt::LeftButton || m_dragging)
+            return;
+        if (auto* bar = qobject_cast<QMenuBar*>(receiver)) {
+            if (bar->window() != windowToMove)
+                return;
+            // A press on an item opens its menu; only the bar's empty part drags.
+            QRect items;
+            const QList<QAction*> actions = bar->actions();
+            for (QAction* a : actions) {
+                const QRect r = bar->actionGeometry(a);
+                if (a->isVisible() && r.isValid())
+                    items = items.united(r);
+            }
+            const QPoint at = me->position().toPoint();
+            if (items.contains(at) || !bar->rect().contains(at))
+                return;
+        } else if (receiver != windowToMove && (!capture || receiver != capture)) {
+            return;
+        }
+        StartDrag(windowToMove, capture, me->globalPosition().toPoint());
+        return;
+    }
+    case QEvent::MouseMove: {
+        if (!m_dragging || !m_window)
+            return;
+        const QPoint now = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+        const QPoint delta = now - m_lastPoint;
+        if (delta.isNull())
+            return;
+        m_window->move(m_window->pos() + delta);
+        m_lastPoint = now;
+        return;
+    }
+    case QEvent::MouseButtonRelease:
+        if (m_dragging && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+            EndDrag();
+        return;
+    case QEvent::WindowDeactivate:
+        if (m_dragging && receiver == m_window)
+            EndDrag();
+        return;
+    default:
+        return;
+    }
+}
+
+void CMenuBarDragger::StartDrag(QWidget* windowToMove, QWidget* capture, const QPoint& globalPos)
+{
+    if (!windowToMove->isVisible() || !windowToMove->isActiveWindow())
+        return;
+    if (StartSystemMove(windowToMove))
+        return;
+    QWidget* grabber = capture ? capture : windowToMove;
+    m_lastPoint = globalPos;
+    QGuiApplication::setOverrideCursor(QCursor(Qt::SizeAllCursor));
+    m_cursorSet = true;
+    if (grabber->isVisible())
+        grabber->grabMouse();
+    m_window = windowToMove;
+    m_capture = grabber;
+    m_dragging = true;
+}
+
+void CMenuBarDragger::EndDrag()
+{
+    if (m_cursorSet) {
+        QGuiApplication::restoreOverrideCursor();
+        m_cursorSet = false;
+    }
+    if (m_capture && QWidget::mouseGrabber() == m_capture)
+        m_capture->releaseMouse();
+    m_capture = nullptr;
+    m_window = nullptr;
+    m_dragging = false;
+}

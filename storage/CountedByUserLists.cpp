@@ -1,0 +1,201 @@
+#include "storage/CountedByUserLists.h"
+
+#include "foundation/EventLog.h"
+#include "storage/HistoryDb.h"
+
+namespace {
+
+const _CNTD_BY_USER* FindIn(const QList<_CNTD_BY_USER>& list, DWORD id)
+{
+    for (const _CNTD_BY_USER& u : list) {
+        if (u.id == id)
+            return &u;
+    }
+    return nullptr;
+}
+
+_CNTD_BY_USER* FindIn(QList<_CNTD_BY_USER>& list, DWORD id)
+{
+    for (_CNTD_BY_USER& u : list) {
+        if (u.id == id)
+            return &u;
+    }
+    return nullptr;
+}
+
+bool SameDate(const OleDateTime& a, const OleDateTime& b)
+{
+    if (!a.IsValid() || !b.IsValid())
+        return !a.IsValid() && !b.IsValid();
+    return a == b;
+}
+
+// Ids go into SQL as the 32-bit signed numbers they always were.
+std::int64_t IdValue(DWORD id) { return static_cast<std::int32_t>(id); }
+
+} // namespace
+
+bool SameUser(const _CNTD_BY_USER& a, const _CNTD_BY_USER& b)
+{
+    return a.id == b.id && a.usrNm == b.usrNm && SameDate(a.dtAdd, b.dtAdd);
+}
+
+int FindUserIndexByName(const QList<_CNTD_BY_USER>& users, QStringView name, BOOL exact)
+{
+    for (qsizetype i = 0; i < users.size(); ++i) {
+        const QString& n = users.at(i).usrNm;
+        if (exact ? QStringView(n) == name : CompareNoCaseUserLocale(n, name) == 0)
+            return int(i);
+    }
+    return -1;
+}
+
+BOOL CountedByUserLists::LoadUsers(CHistoryDb& db)
+{
+    users.clear();
+    const int rr = db.Query(CHistoryDb::FormatSql(u"SELECT * FROM `%s`", u"t4"));
+    if (rr == 2) {
+        // With nothing loaded the snapshot must not claim rows either, or the
+        // next save would delete every stored user.
+        snapshot.clear();
+        gEventLog.LogCode(283);
+        return FALSE;
+    }
+    BOOL ok = TRUE;
+    int next = rr;
+    while (next == 1) {
+        _CNTD_BY_USER u;
+        int id = 0;
+        OleDateTime utc;
+        const bool read = db.GetColumnInt(0, id) && db.GetColumnText(1, u.usrNm) && db.GetColumnDate(2, utc);
+        u.id = DWORD(id);
+        u.dtAdd = DbUtcToLocalTime(utc);
+        if (!read) {
+            gEventLog.Log(284, u"c=%d, {%s}", int(users.size()), u.ToLogString());
+            ok = FALSE;
+        }
+        users.append(u);
+        next = db.NextRow();
+    }
+    if (next == 2) {
+        gEventLog.Log(285, u"nRR=%d", next);
+        ok = FALSE;
+    }
+    db.FinalizeQuery();
+    snapshot = users;
+    return ok;
+}
+
+int CountedByUserLists::StatusOf(DWORD id) const
+{
+    const _CNTD_BY_USER* cur = FindIn(users, id);
+    const _CNTD_BY_USER* old = FindIn(snapshot, id);
+    if (cur && old)
+        return SameUser(*cur, *old) ? _STATUS_AND_ID::Unchanged : _STATUS_AND_ID::Update;
+    if (cur)
+        return _STATUS_AND_ID::Insert;
+    if (old)
+        return _STATUS_AND_ID::Delete;
+    return _STATUS_AND_ID::Unchanged;
+}
+
+BOOL CountedByUserLists::SaveUsers(CHistoryDb& db, DWORD id, QList<_STATUS_AND_ID>* changes, BOOL force)
+{
+    if (id != 0) {
+        int status = StatusOf(id);
+        if (status == _STATUS_AND_ID::Unchanged) {
+            if (!force)
+                return TRUE;
+            status = _STATUS_AND_ID::Update;
+        }
+        const DWORD written = WriteUserRow(db, id, status);
+        if (written && changes)
+            changes->append(_STATUS_AND_ID{status, written});
+        return written != 0;
+    }
+
+    if (users.isEmpty() && snapshot.isEmpty())
+        return TRUE;
+    QList<_STATUS_AND_ID> plan;
+    for (const _CNTD_BY_USER& u : users) {
+        const _CNTD_BY_USER* old = FindIn(snapshot, u.id);
+        int status = !old ? _STATUS_AND_ID::Insert : (SameUser(u, *old) ? _STATUS_AND_ID::Unchanged : _STATUS_AND_ID::Update);
+        if (status == _STATUS_AND_ID::Unchanged && force)
+            status = _STATUS_AND_ID::Update;
+        if (status != _STATUS_AND_ID::Unchanged)
+            plan.append(_STATUS_AND_ID{status, u.id});
+    }
+    for (const _CNTD_BY_USER& u : snapshot) {
+        if (!FindIn(users, u.id))
+            plan.append(_STATUS_AND_ID{_STATUS_AND_ID::Delete, u.id});
+    }
+
+    BOOL ok = TRUE;
+    for (const _STATUS_AND_ID& entry : plan) {
+        const DWORD written = WriteUserRow(db, entry.id, entry.status);
+        if (!written) {
+            ok = FALSE;
+            continue;
+        }
+        if (changes)
+            changes->append(_STATUS_AND_ID{entry.status, written});
+    }
+    return ok;
+}
+
+DWORD CountedByUserLists::WriteUserRow(CHistoryDb& db, DWORD id, int status)
+{
+    switch (status) {
+    case _STATUS_AND_ID::Delete: {
+        if (!FindIn(snapshot, id))
+            return 0;
+        if (!db.Exec(CHistoryDb::FormatSql(u"DELETE FROM `%s` WHERE `%s`=?", u"t4", u"f0"), SqlParams().Int(IdValue(id))))
+            return 0;
+        snapshot.removeIf([id](const _CNTD_BY_USER& u) { return u.id == id; });
+        return id;
+    }
+    case _STATUS_AND_ID::Insert: {
+        _CNTD_BY_USER* cur = FindIn(users, id);
+        if (!cur)
+            return 0;
+        int newId = 0;
+        int changes = 0;
+        const SqlParams values = SqlParams().Text(cur->usrNm).Date(DbLocalToUtcTime(cur->dtAdd));
+        if (!db.ExecCount(CHistoryDb::FormatSql(u"INSERT INTO `%s` (`%s`, `%s`) VALUES (?, ?)", u"t4", u"f1", u"f2"), values,
+                          &changes, &newId) ||
+            changes < 1 || newId == 0)
+            return 0;
+        cur->id = DWORD(newId);
+        snapshot.append(*cur);
+        return cur->id;
+    }
+    case _STATUS_AND_ID::Update:
+    case _STATUS_AND_ID::ForceWrite: {
+        _CNTD_BY_USER* cur = FindIn(users, id);
+        _CNTD_BY_USER* old = FindIn(snapshot, id);
+        if (!cur || !old)
+            return 0;
+        const SqlParams values =
+            SqlParams().Text(cur->usrNm).Date(DbLocalToUtcTime(cur->dtAdd)).Int(IdValue(id));
+        if (!db.Exec(CHistoryDb::FormatSql(u"UPDATE `%s` SET `%s`=?, `%s`=? WHERE `%s`=?", u"t4", u"f1", u"f2", u"f0"), values))
+            return 0;
+        *old = *cur;
+        return id;
+    }
+    default:
+        return 0;
+    }
+}
+
+_CNTD_BY_USER* CountedByUserLists::FindUserById(DWORD id) { return FindIn(users, id); }
+
+_CNTD_BY_USER* CountedByUserLists::FindUserByName(QStringView name, BOOL exact)
+{
+    const int i = ::FindUserIndexByName(users, name, exact);
+    return i < 0 ? nullptr : &users[i];
+}
+
+int CountedByUserLists::FindUserIndexByName(QStringView name, BOOL exact) const
+{
+    return ::FindUserIndexByName(users, name, exact);
+}
