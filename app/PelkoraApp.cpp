@@ -1,17 +1,16 @@
 #include "app/PelkoraApp.h"
 
+#include "app/MessageBoxSeam.h"
 #include "foundation/CountryTable.h"
 #include "foundation/EventLog.h"
 #include "foundation/LocaleIds.h"
 #include "foundation/LocalizedStrings.h"
 #include "foundation/StringIds.h"
 #include "foundation/UserLocale.h"
+#include "storage/CountryCurrencyDb.h"
 #include "storage/DbLocation.h"
 #include "storage/HistorySchema.h"
 #include "storage/ProgramData.h"
-
-#include <QApplication>
-#include <QMessageBox>
 
 namespace {
 
@@ -26,6 +25,8 @@ _DB_INIT_INFO ExpectedDbInfo()
     return dii;
 }
 
+void ShowError(const QString& text) { ShowMessageBox(nullptr, text, QString(), MB_OK | MB_ICONHAND); }
+
 } // namespace
 
 CPelkoraApp* GetApp() { return g_app; }
@@ -33,10 +34,9 @@ CPelkoraApp* GetApp() { return g_app; }
 CPelkoraApp::CPelkoraApp()
     : m_localeName(UserLocale::Name()),
       m_userCountryCode(GetUserCountryCode()),
-      m_errorBox([](const QString& text) {
-          QMessageBox::critical(nullptr, QString::fromUtf16(kEventSourceTitle), text);
-      }),
-      m_failureBeep([] { QApplication::beep(); })
+      m_countryLoader([this](CHistoryDb& db, SettingsStore& profile, DWORD code) {
+          return ::LoadCountryData(db, profile, m_currency, code);
+      })
 {
     g_app = this;
 }
@@ -45,18 +45,6 @@ CPelkoraApp::~CPelkoraApp()
 {
     if (g_app == this)
         g_app = nullptr;
-}
-
-void CPelkoraApp::ShowError(const QString& text) const
-{
-    if (m_errorBox)
-        m_errorBox(text);
-}
-
-BOOL CPelkoraApp::LoadCountryData(DWORD code)
-{
-    // Without a loader there is no currency to fill.
-    return m_countryLoader ? m_countryLoader(m_db, m_profile, code) : TRUE;
 }
 
 BOOL CPelkoraApp::OpenDatabase(BOOL allowConversion, BOOL backup)
@@ -78,8 +66,8 @@ BOOL CPelkoraApp::OpenDatabase(BOOL allowConversion, BOOL backup)
             ShowError(FormatString(gStrings.GetString(IDS_ERR_OPEN_DATABASE), error));
             return FALSE;
         }
-        if (importFailed && m_failureBeep)
-            m_failureBeep();
+        if (importFailed)
+            MessageBeep(MB_ICONHAND);
 
         error.clear();
         if (!m_db.ReadInitData(dii, &error)) {
@@ -168,7 +156,7 @@ BOOL CPelkoraApp::LoadPersistentData(BOOL allowConversion, BOOL backup)
     DropMissingProgramDataUser(m_db, m_persistentData);
 
     const DWORD code = DWORD(m_settings.CntryCode);
-    if (LoadCountryData(code))
+    if (m_countryLoader && m_countryLoader(m_db, m_profile, code))
         return TRUE;
     gEventLog.Log(164, u"ctryCd=0x%x, thLCID=0x%x, iniLocale=\"%s\", iniCtryCd=0x%x", code, LOCALE_USER_DEFAULT,
                   m_localeName, m_userCountryCode);

@@ -5,6 +5,7 @@
 // database file was exchanged (import, reset, export).
 //
 // GetApp() reaches the one object from anywhere on the UI thread.
+#include "foundation/CountryCurrency.h"
 #include "foundation/Records.h"
 #include "foundation/WinTypes.h"
 #include "storage/AppSettings.h"
@@ -22,12 +23,9 @@ inline constexpr char16_t kDbProductId[] = u"PLKRA";
 
 class CPelkoraApp {
 public:
-    // Shows an error message box with the text; tests replace it.
-    using ErrorBox = std::function<void(const QString& text)>;
-    // Sounds the failure beep.
-    using FailureBeep = std::function<void()>;
     // Makes a country the current currency (code 0: the user's own country);
-    // FALSE when its data could not be loaded.
+    // FALSE when its data could not be loaded. LoadCountryData of the
+    // database unless a test puts another in.
     using CountryLoader = std::function<BOOL(CHistoryDb& db, SettingsStore& profile, DWORD code)>;
 
     CPelkoraApp();
@@ -38,8 +36,8 @@ public:
     // Opens the database of the settings' folder (creating it when missing),
     // checks that it is this program's and of the current version, and
     // converts an older version once when allowConversion is set. Every
-    // refusal is logged and shown in an error box; the database is then
-    // closed. backup only appears in the log texts.
+    // refusal is logged and shown in an error box (MessageBoxSeam); the
+    // database is then closed. backup only appears in the log texts.
     BOOL OpenDatabase(BOOL allowConversion, BOOL backup);
     // OpenDatabase, then the program-data row and the country of the
     // "CntryCode" setting. A country that cannot be loaded is written back as
@@ -49,28 +47,23 @@ public:
     CHistoryDb& Db() { return m_db; }
     APP_SETTINGS_BLOCK& Settings() { return m_settings; }
     _PERSISTENT_DATA& PersistentData() { return m_persistentData; }
+    CCountryCurrency& Currency() { return m_currency; }
     SettingsStore& Profile() { return m_profile; }
 
-    void SetErrorBox(ErrorBox box) { m_errorBox = std::move(box); }
-    void SetFailureBeep(FailureBeep beep) { m_failureBeep = std::move(beep); }
     void SetCountryLoader(CountryLoader loader) { m_countryLoader = std::move(loader); }
 
 private:
-    void ShowError(const QString& text) const;
-    BOOL LoadCountryData(DWORD code);
 
     CHistoryDb m_db;
     APP_SETTINGS_BLOCK m_settings;
     QString m_localeName;        // the user's locale at start
     DWORD m_userCountryCode = 0; // the country of that locale
     _PERSISTENT_DATA m_persistentData;
+    CCountryCurrency m_currency;
     SettingsStore m_profile;
     // The version 1.1 history is imported only into a database made at
     // start-up: one made after a reset must stay empty.
     bool m_v11ImportAllowed = true;
-
-    ErrorBox m_errorBox;
-    FailureBeep m_failureBeep;
     CountryLoader m_countryLoader;
 };
 

@@ -190,8 +190,6 @@ public:
     int CreateTable(QStringView name, std::span<const DB_COLUMN_SPEC> columns, std::span<const DB_FOREIGN_KEY> keys,
                     QString* error = nullptr);
     BOOL TableExists(QStringView name);
-    // The number of rows, -1 on failure.
-    int GetTableRowCount(QStringView table, QString* error = nullptr);
 
     // The raw connection, for SQLite calls this class does not offer.
     // Statements prepared on it belong to their preparer and must be

@@ -173,20 +173,6 @@ BOOL CHistoryDb::TableExists(QStringView name)
     return r == 1;
 }
 
-int CHistoryDb::GetTableRowCount(QStringView table, QString* error)
-{
-    const int r = Query(FormatSql(u"SELECT COUNT(1) FROM `%s`", table), error);
-    int count = 0;
-    if (r == 1 && !GetColumnInt(0, count, error))
-        count = -1;
-    if (r == 2) {
-        gEventLog.Log(351, u"nm=\"%s\", nRR=%d", table, r);
-        count = -1;
-    }
-    FinalizeQuery(nullptr);
-    return count;
-}
-
 int CHistoryDb::CreateTable(QStringView name, std::span<const DB_COLUMN_SPEC> columns,
                             std::span<const DB_FOREIGN_KEY> keys, QString* error)
 {

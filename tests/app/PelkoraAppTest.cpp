@@ -1,5 +1,6 @@
 #include "app/PelkoraApp.h"
 
+#include "app/MessageBoxSeam.h"
 #include "foundation/LocalizedStrings.h"
 #include "foundation/LogCapture.h"
 #include "foundation/StringIds.h"
@@ -22,14 +23,23 @@ protected:
         ASSERT_TRUE(m_dbDir.isValid() && m_historyDir.isValid());
         m_app.Settings().DatabaseFolderPath = m_dbDir.path();
         m_app.Settings().HistoryFolderPath = m_historyDir.path();
-        m_app.SetErrorBox([this](const QString& text) { m_boxes << text; });
-        m_app.SetFailureBeep([this] { ++m_beeps; });
         m_path = m_dbDir.filePath(QStringLiteral("VNT_pelkora_db.plkradb"));
     }
 
     static QString Message(int id) { return FormatString(gStrings.GetString(id), QString::fromUtf16(kSupportEmail)); }
 
     int Rows(QStringView table) { return m_app.Db().GetTableRowCount(table); }
+
+    // The texts of the boxes shown so far; each must have been an error box.
+    QStringList Boxes() const
+    {
+        QStringList texts;
+        for (const MessageBoxRequest& box : m_script.Boxes()) {
+            EXPECT_EQ(box.type, UINT(MB_OK | MB_ICONHAND));
+            texts << box.text;
+        }
+        return texts;
+    }
 
     QString StoredVersion()
     {
@@ -41,8 +51,7 @@ protected:
     QTemporaryDir m_historyDir;
     QString m_path;
     CPelkoraApp m_app;
-    QStringList m_boxes;
-    int m_beeps = 0;
+    MessageBoxScript m_script;
 };
 
 TEST_F(PelkoraAppTest, GetAppIsTheLivingObject)
@@ -70,8 +79,8 @@ TEST_F(PelkoraAppTest, NewDatabaseTakesTheOldHistoryButNotAfterAReset)
     ASSERT_TRUE(QFile::remove(m_path));
     ASSERT_TRUE(m_app.LoadPersistentData(TRUE, FALSE));
     EXPECT_EQ(Rows(u"t6"), 0);
-    EXPECT_TRUE(m_boxes.isEmpty()) << m_boxes.join(u'\n').toStdString();
-    EXPECT_EQ(m_beeps, 0);
+    EXPECT_TRUE(Boxes().isEmpty()) << Boxes().join(u'\n').toStdString();
+    EXPECT_TRUE(m_script.Beeps().isEmpty());
 }
 
 TEST_F(PelkoraAppTest, UnreadableOldHistoryBeepsButOpens)
@@ -79,9 +88,9 @@ TEST_F(PelkoraAppTest, UnreadableOldHistoryBeepsButOpens)
     ASSERT_TRUE(QDir().mkdir(m_historyDir.filePath(QStringLiteral("PelkoraHistoryData"))));
     LogCapture log;
     ASSERT_TRUE(m_app.OpenDatabase(TRUE, TRUE));
-    EXPECT_EQ(m_beeps, 1);
+    EXPECT_EQ(m_script.Beeps(), QList<UINT>{MB_ICONHAND});
     EXPECT_EQ(log.Texts().filter(QStringLiteral("[424] ")).size(), 1);
-    EXPECT_TRUE(m_boxes.isEmpty());
+    EXPECT_TRUE(Boxes().isEmpty());
 }
 
 TEST_F(PelkoraAppTest, RefusedDatabases)
@@ -105,10 +114,10 @@ TEST_F(PelkoraAppTest, RefusedDatabases)
         QFile::remove(m_path);
         ASSERT_TRUE(MakeDb(m_path, QString::fromUtf16(c.id), QString::fromUtf16(c.version)));
         const QByteArray before = ReadFile(m_path);
-        m_boxes.clear();
+        const qsizetype shown = m_script.Boxes().size();
         LogCapture log;
         EXPECT_FALSE(m_app.OpenDatabase(c.allowConversion, TRUE));
-        EXPECT_EQ(m_boxes, QStringList{c.box});
+        EXPECT_EQ(Boxes().mid(shown), QStringList{c.box});
         EXPECT_EQ(log.Texts().filter(FormatString(u"[%d] ", c.event)).size(), 1) << log.Texts().join(u'\n').toStdString();
         EXPECT_FALSE(m_app.Db().IsOpen());
         EXPECT_EQ(ReadFile(m_path), before);
@@ -120,17 +129,16 @@ TEST_F(PelkoraAppTest, FilesThatCannotBeOpenedOrRead)
     // A folder where the file should be: creating it fails, and the folder stays.
     ASSERT_TRUE(QDir().mkdir(m_path));
     EXPECT_FALSE(m_app.LoadPersistentData(TRUE, TRUE));
-    ASSERT_EQ(m_boxes.size(), 1);
-    EXPECT_TRUE(m_boxes[0].startsWith(gStrings.GetString(IDS_ERR_OPEN_DATABASE).left(20)));
+    ASSERT_EQ(Boxes().size(), 1);
+    EXPECT_TRUE(Boxes()[0].startsWith(gStrings.GetString(IDS_ERR_OPEN_DATABASE).left(20)));
     EXPECT_TRUE(QFileInfo(m_path).isDir());
 
     // A file that is not a database at all.
     ASSERT_TRUE(QDir().rmdir(m_path));
     ASSERT_TRUE(WriteFile(m_path, QByteArray(4096, 'z')));
-    m_boxes.clear();
     EXPECT_FALSE(m_app.LoadPersistentData(TRUE, TRUE));
-    ASSERT_EQ(m_boxes.size(), 1);
-    EXPECT_TRUE(m_boxes[0].startsWith(gStrings.GetString(IDS_ERR_READ_DATABASE_INFO).left(20)));
+    ASSERT_EQ(Boxes().size(), 2);
+    EXPECT_TRUE(Boxes()[1].startsWith(gStrings.GetString(IDS_ERR_READ_DATABASE_INFO).left(20)));
     EXPECT_EQ(ReadFile(m_path), QByteArray(4096, 'z'));
 }
 
@@ -142,7 +150,7 @@ TEST_F(PelkoraAppTest, Version12IsConvertedAndAcceptedInTheSameCall)
     EXPECT_EQ(log.Texts().filter(QStringLiteral("[1038] Converted DB OK: bRepeatOpen=1")).size(), 1);
     EXPECT_EQ(StoredVersion(), QStringLiteral("1.2.3"));
     EXPECT_EQ(Rows(u"t7"), 2);
-    EXPECT_TRUE(m_boxes.isEmpty());
+    EXPECT_TRUE(Boxes().isEmpty());
 }
 
 TEST_F(PelkoraAppTest, ConvertsOnlyOncePerCall)
@@ -159,7 +167,7 @@ TEST_F(PelkoraAppTest, ConvertsOnlyOncePerCall)
     EXPECT_FALSE(m_app.OpenDatabase(TRUE, TRUE));
     EXPECT_EQ(log.Texts().filter(QStringLiteral("[1038] ")).size(), 1);
     EXPECT_EQ(log.Texts().filter(QStringLiteral("[174] ")).size(), 1);
-    EXPECT_EQ(m_boxes, QStringList{FormatString(gStrings.GetString(IDS_ERR_CONVERT_DATABASE), u"1.2.2", u"1.2.3",
+    EXPECT_EQ(Boxes(), QStringList{FormatString(gStrings.GetString(IDS_ERR_CONVERT_DATABASE), u"1.2.2", u"1.2.3",
                                                 QString::fromUtf16(kSupportEmail))});
 }
 
@@ -211,7 +219,7 @@ TEST_F(PelkoraAppTest, CountryThatCannotBeLoadedIsResetForTheNextStart)
     EXPECT_EQ(stored, DWORD(1));
     QString expected = gStrings.GetString(IDS_ERR_LOAD_COUNTRY_DATA);
     expected.replace(QStringLiteral("#C#"), QStringLiteral("999"));
-    EXPECT_EQ(m_boxes, QStringList{FormatString(expected, QString::fromUtf16(kSupportEmail))});
+    EXPECT_EQ(Boxes(), QStringList{FormatString(expected, QString::fromUtf16(kSupportEmail))});
     EXPECT_EQ(log.Texts().filter(QStringLiteral("[164] ctryCd=0x3e7")).size(), 1);
 }
 
