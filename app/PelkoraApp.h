@@ -53,7 +53,6 @@ public:
     void SetCountryLoader(CountryLoader loader) { m_countryLoader = std::move(loader); }
 
 private:
-
     CHistoryDb m_db;
     APP_SETTINGS_BLOCK m_settings;
     QString m_localeName;        // the user's locale at start

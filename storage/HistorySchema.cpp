@@ -27,7 +27,7 @@ void SetError(QString* error, const QString& text)
         *error = text;
 }
 
-// ---- Tables t1..t8, in the order Create makes them ----
+// Tables t1..t8, in the order Create makes them.
 
 constexpr DWORD kPk = DbColumnPrimaryKeyAutoIncrement;
 constexpr DWORD kIdx = DbColumnIndexed;
@@ -85,7 +85,7 @@ const TableSpec kTables[] = {
     {u"t1", kT1, kT1Keys}, {u"t5", kT5, kT5Keys}, {u"t7", kT7, kCountKeys}, {u"t8", kT8, kCountKeys},
 };
 
-// ---- Conversion ----
+// Conversion steps by the version they start from.
 
 using MigrationStep = BOOL (*)(const QString& fromVersion, CHistoryDb& backup, CHistoryDb& converted);
 
@@ -110,7 +110,7 @@ int FindMigrationRow(const QString& version)
     return -1;
 }
 
-// ---- Version 1.1 history ----
+// The denominations of the eleven counts of a version 1.1 record.
 
 struct V11Denomination {
     double value;
@@ -120,10 +120,10 @@ struct V11Denomination {
 constexpr V11Denomination kV11Denominations[_HISTORY_ITEM_DATA::kValues] = {
     {0.01, 1}, {0.05, 1}, {0.1, 1}, {0.25, 1}, {0.5, 3}, {1, 0}, {5, 0}, {10, 0}, {20, 0}, {50, 0}, {100, 0},
 };
-// Version 1.1 knew only the United States dollar.
+// Version 1.1 counted in the currency of country 1 only.
 constexpr int kV11CountryCode = 1;
 
-// ---- Scrambled values of t0 ----
+// Scrambled values of t0.
 
 CValueScrambler ScramblerOf(const CHistoryDb& db)
 {

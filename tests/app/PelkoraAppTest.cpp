@@ -69,7 +69,9 @@ TEST_F(PelkoraAppTest, NewDatabaseTakesTheOldHistoryButNotAfterAReset)
     const std::int32_t counts[11] = {3};
     ASSERT_TRUE(WriteFile(m_historyDir.filePath(QStringLiteral("PelkoraHistoryData")),
                           V11Record(counts, 45000.0, 10.0, QStringLiteral("Ann"))));
+    m_app.Settings().CntryCode = 49;
     ASSERT_TRUE(m_app.LoadPersistentData(TRUE, TRUE));
+    EXPECT_EQ(m_app.Currency().GetCountryCode(), DWORD(49));
     EXPECT_TRUE(QFile::exists(m_path));
     EXPECT_EQ(StoredVersion(), QStringLiteral("1.2.3"));
     EXPECT_EQ(Rows(u"t6"), 1);
