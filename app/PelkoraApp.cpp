@@ -147,13 +147,13 @@ BOOL CPelkoraApp::LoadPersistentData(BOOL allowConversion, BOOL backup)
 
     // The row id belongs to the file that was open before (an import or a
     // reset replaces it); the amount stays unless the new file has a row.
-    m_persistentData.id = 0;
-    if (!ReadProgramDataRow(m_db, m_persistentData)) {
+    PersistentData().id = 0;
+    if (!ReadProgramDataRow(m_db, PersistentData())) {
         gEventLog.LogId(163);
         ShowError(FormatString(gStrings.GetString(IDS_ERR_LOAD_PERSISTENT_DATA), QString::fromUtf16(kSupportEmail)));
         return FALSE;
     }
-    DropMissingProgramDataUser(m_db, m_persistentData);
+    DropMissingProgramDataUser(m_db, PersistentData());
 
     const DWORD code = DWORD(m_settings.CntryCode);
     if (m_countryLoader && m_countryLoader(m_db, m_profile, code))

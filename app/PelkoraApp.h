@@ -46,7 +46,8 @@ public:
 
     CHistoryDb& Db() { return m_db; }
     APP_SETTINGS_BLOCK& Settings() { return m_settings; }
-    _PERSISTENT_DATA& PersistentData() { return m_persistentData; }
+    // The program-data row; the current currency keeps the one record of it.
+    _PERSISTENT_DATA& PersistentData() { return m_currency.PersistentData(); }
     CCountryCurrency& Currency() { return m_currency; }
     SettingsStore& Profile() { return m_profile; }
 
@@ -57,7 +58,6 @@ private:
     APP_SETTINGS_BLOCK m_settings;
     QString m_localeName;        // the user's locale at start
     DWORD m_userCountryCode = 0; // the country of that locale
-    _PERSISTENT_DATA m_persistentData;
     CCountryCurrency m_currency;
     SettingsStore m_profile;
     // The version 1.1 history is imported only into a database made at
