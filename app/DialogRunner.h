@@ -41,3 +41,12 @@ private:
 // kRescaleDialogResult, and 525 for a result of -1 or IDABORT.
 int DoModalRescaled(QWidget* parent, CDialog* dialog, const DialogTemplateId& templateId, const QString& typeface,
                     std::uint16_t pointSize, BOOL* applied);
+
+// The start-up loop's record of the main window's font-size attempts. The
+// main window raises attempt when it does not fit its screen and ends with
+// kRescaleDialogResult; the loop then runs it again one point smaller.
+struct RescaleRecord {
+    int attempt = 0;
+    int initialPointSize = 14;
+    int currentPointSize = 14;
+};
