@@ -1,20 +1,69 @@
 #include "app/PelkoraApp.h"
 
+#include "app/Dialog.h"
+#include "app/ImageResources.h"
 #include "app/MessageBoxSeam.h"
+#include "app/ProgramMainWindow.h"
+#include "app/SingleInstance.h"
+#include "app/SystemInfo.h"
+#include "app/ZoneMarker.h"
 #include "foundation/CountryTable.h"
 #include "foundation/EventLog.h"
 #include "foundation/LocaleIds.h"
 #include "foundation/LocalizedStrings.h"
+#include "foundation/PrivateTempFolder.h"
 #include "foundation/StringIds.h"
+#include "foundation/TextCompare.h"
 #include "foundation/UserLocale.h"
 #include "storage/CountryCurrencyDb.h"
 #include "storage/DbLocation.h"
 #include "storage/HistorySchema.h"
 #include "storage/ProgramData.h"
 
+#include <QApplication>
+#include <QFileInfo>
+#include <QLocale>
+#include <QThread>
+#include <QWidget>
+
+#include <cstdint>
+
 namespace {
 
 CPelkoraApp* g_app = nullptr;
+
+// The program's file name; another name is logged (906) because support
+// looks for it under this name.
+constexpr char16_t kProgramFileName[] = u"pelkora";
+// The icon of the program's windows.
+constexpr int kAppIconId = 128;
+
+QString SupportAddress() { return QString::fromUtf16(kSupportEmail); }
+
+// The telephone-style code of the user's country, as the locale's country
+// setting gives it: 0 with event 162 when the locale names no country at all
+// (the C locale), 0 with event 502 when it names one this program does not
+// know. Codes that several countries share read without their variant.
+int ReadUserCountryCode()
+{
+    const PosixLocaleName p = PosixLocaleName::Parse(UserLocale::Name());
+    if (p.IsC()) {
+        gEventLog.Log(162);
+        return 0;
+    }
+    QString territory = p.territory;
+    if (territory.isEmpty()) {
+        const QLocale language(p.language);
+        if (QLocale::languageToCode(language.language()) == p.language)
+            territory = QLocale::territoryToCode(language.territory());
+    }
+    for (const BuiltInCountry& c : BuiltInCountries()) {
+        if (!territory.isEmpty() && territory == QLatin1String(c.territory))
+            return int(c.code & 0xFFFF);
+    }
+    gEventLog.Log(502, "buff=\"%s\"", territory);
+    return 0;
+}
 
 _DB_INIT_INFO ExpectedDbInfo()
 {
@@ -32,19 +81,188 @@ void ShowError(const QString& text) { ShowMessageBox(nullptr, text, QString(), M
 CPelkoraApp* GetApp() { return g_app; }
 
 CPelkoraApp::CPelkoraApp()
-    : m_localeName(UserLocale::Name()),
-      m_userCountryCode(GetUserCountryCode()),
+    : m_mainThreadId(QThread::currentThreadId()),
+      m_icon(LoadIconForDpi(kAppIconId, 48, 48, FALSE, kProgramIconModule)),
+      m_localeName(UserLocale::Name()),
+      m_userCountryCode(ReadUserCountryCode()),
       m_countryLoader([this](CHistoryDb& db, SettingsStore& profile, DWORD code) {
           return ::LoadCountryData(db, profile, m_currency, code);
-      })
+      }),
+      m_stringLoader([] { return gStrings.Load(); })
 {
     g_app = this;
+
+    QString cryptoError;
+    if (!m_crypto.IsValid(cryptoError))
+        gEventLog.Log(761, "%s", cryptoError);
+
+    const QString path = QCoreApplication::applicationFilePath();
+    if (!EqualsNoCase(QFileInfo(path).fileName(), kProgramFileName))
+        gEventLog.Log(906, "path=\"%s\"", path);
+
+    m_currency.SetSystemInfoProvider([] { return GetSystemInfoText(FALSE); });
+    SetSystemInfoLocaleProvider([this] {
+        SystemInfoLocale l;
+        l.defCountry = m_userCountryCode;
+        l.lcidUser = m_currency.GetUserLcid();
+        l.lcidThread = LOCALE_USER_DEFAULT;
+        l.crtLocale = m_localeName;
+        l.selCountry = int(m_currency.GetCurrentCode());
+        l.selLcid = m_currency.GetCountryLcid();
+        l.selCrtLocale = m_currency.GetCountryCrtLocale().Name();
+        return l;
+    });
 }
 
 CPelkoraApp::~CPelkoraApp()
 {
-    if (g_app == this)
+    if (g_app == this) {
+        SetSystemInfoLocaleProvider({});
         g_app = nullptr;
+    }
+}
+
+bool CPelkoraApp::IsMainThread() const { return QThread::currentThreadId() == m_mainThreadId; }
+
+BOOL CPelkoraApp::InitInstance()
+{
+    if (!m_stringLoader || !m_stringLoader()) {
+        gEventLog.Log(160, "thLCID=0x%x, iniLocale=\"%s\", iniCtryCd=0x%x", LOCALE_USER_DEFAULT, m_localeName,
+                      m_userCountryCode);
+        // The string array is unusable: the message comes from the built-in English table.
+        ShowMessageBox(nullptr, FormatString(CLocalizedStrings::BuiltInEnglish(IDS_FATAL_LOAD_STRINGS), SupportAddress()),
+                       QString(), MB_OK | MB_ICONERROR);
+        return FALSE;
+    }
+
+    // The main window's modal loop is the program's main loop: closing it must
+    // not also quit an event loop that never runs, nor poison later ones.
+    QApplication::setQuitOnLastWindowClosed(false);
+    if (!m_icon.isNull())
+        QApplication::setWindowIcon(m_icon);
+
+    // One copy per user. The guard is held until the main window has closed.
+    std::unique_ptr<CSingleInstance> instance;
+    const QString instanceFolder = PrivateTempFolder::Path();
+    if (!instanceFolder.isEmpty()) {
+        instance = std::make_unique<CSingleInstance>(instanceFolder);
+        instance->SetRaiseHandler(&BringRunningInstanceForward);
+        const CSingleInstance::Result r = instance->Acquire();
+        if (r == CSingleInstance::Other)
+            return FALSE;
+        if (r == CSingleInstance::Unguarded)
+            instance.reset();
+    }
+
+    // A file system without extended attributes has no download marks to remove.
+    const int zone = RemoveZoneIdentifier(QString(), true);
+    if (zone == 2 || zone == -1)
+        gEventLog.LogWarningWithCode(507, "r=%d", zone);
+
+    m_profile.WriteString(QStringLiteral("ver"), QString::fromUtf16(kProgramVersion));
+    m_profile.WriteString(QStringLiteral("path"), QCoreApplication::applicationFilePath());
+
+    LoadSettings();
+
+    if (!LoadPersistentData(TRUE, TRUE)) {
+        gEventLog.Log(828);
+        return FALSE;
+    }
+
+    CheckLocales();
+    RunMainWindow();
+    return FALSE;
+}
+
+int CPelkoraApp::ExitInstance()
+{
+    // Nothing ends the program with a code of its own through this path: the
+    // windows that must exit with a special code end the process themselves.
+    return 0;
+}
+
+void CPelkoraApp::LoadSettings() { LoadAppSettings(m_profile, m_settings); }
+
+void CPelkoraApp::CheckLocales()
+{
+    const CCrtLocale& userLocale = m_currency.GetUserCrtLocale();
+    const bool defaultMissing = !userLocale.IsValid();
+    const bool usMissing = m_db.SqlLocale() == static_cast<locale_t>(nullptr);
+    if (!defaultMissing && !usMissing)
+        return;
+    gEventLog.Log(165, "localeDefault=0x%x, localeUS=0x%x",
+                  std::uintptr_t(static_cast<void*>(userLocale.Handle())),
+                  std::uintptr_t(static_cast<void*>(m_db.SqlLocale())));
+    const int which = defaultMissing && usMissing ? IDS_LOCALE_DEFAULT_AND_US
+                      : usMissing                 ? IDS_LOCALE_US
+                                                  : IDS_LOCALE_DEFAULT;
+    ShowMessageBox(nullptr,
+                   FormatString(gStrings.GetString(IDS_ERR_LOCALE_SETUP), gStrings.GetString(which),
+                                GetLocaleCrtName(LOCALE_USER_DEFAULT, TRUE), m_userCountryCode, SupportAddress()),
+                   QString(), MB_OK | MB_ICONERROR);
+}
+
+int CPelkoraApp::RunMainWindow()
+{
+    RescaleRecord rescale;
+    rescale.attempt = 0;
+    rescale.initialPointSize = kMainWindowPointSize;
+    rescale.currentPointSize = kMainWindowPointSize;
+
+    int result = -1;
+    for (int round = 0; round < kMainWindowRounds; ++round) {
+        const int attemptBefore = rescale.attempt;
+        BOOL applied = FALSE;
+        {
+            std::unique_ptr<CDialog> window = m_mainWindowFactory ? m_mainWindowFactory(*this, &rescale) : nullptr;
+            result = DoModalRescaled(nullptr, window.get(), 102, QString(),
+                                     static_cast<std::uint16_t>(rescale.currentPointSize), &applied);
+        }
+        if (result != -1 && result != kRescaleDialogResult)
+            return result;
+
+        // Only a window that found itself too large (and counted the attempt)
+        // is tried again smaller; a window that could not be run at all would
+        // fail the same way at every size.
+        const bool counted = rescale.attempt >= 1 && rescale.attempt <= 8;
+        const bool advanced = rescale.attempt > attemptBefore;
+        const bool retry = counted && (result == kRescaleDialogResult || advanced) &&
+                           rescale.currentPointSize > kMinMainWindowPointSize;
+        if (retry) {
+            --rescale.currentPointSize;
+            continue;
+        }
+        gEventLog.Log(166, "attempt=%d, nszFontPts=%d, bResAppliedFontAdjustments=%d", rescale.attempt,
+                      rescale.currentPointSize, applied);
+        ShowMessageBox(nullptr, FormatString(gStrings.GetString(IDS_ERR_OPEN_MAIN_WINDOW), SupportAddress()), QString(),
+                       MB_OK | MB_ICONERROR);
+        return result;
+    }
+    return result;
+}
+
+QWidget* FindRunningInstanceWindow(QWidget* window)
+{
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal && modal->isVisible() && modal->isEnabled())
+        return modal;
+    return window;
+}
+
+void BringRunningInstanceForward()
+{
+    QWidget* main = ProgramMainWindow();
+    QWidget* target = FindRunningInstanceWindow(main);
+    for (QWidget* w : {main, target}) {
+        if (w && w->isMinimized()) {
+            w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+            w->show();
+        }
+    }
+    if (!target)
+        return;
+    target->raise();
+    target->activateWindow();
 }
 
 BOOL CPelkoraApp::OpenDatabase(BOOL allowConversion, BOOL backup)
