@@ -7,6 +7,7 @@
 #include "foundation/CountryCurrency.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -29,10 +30,13 @@ protected:
         auto* layout = new QVBoxLayout(this);
         layout->addWidget(new QLabel(QStringLiteral("The count sheet is not part of this build yet."), this));
         const CCountryCurrency& currency = m_app.Currency();
-        QStringList lines;
-        for (const _DENOM_GUI_ITEM& row : currency.Rows())
-            lines << row.nm + QStringLiteral("\t") + currency.GetFormatter().FormatAmount(row.amt);
-        layout->addWidget(new QLabel(lines.join(QLatin1Char('\n')), this));
+        auto* grid = new QGridLayout;
+        int line = 0;
+        for (const _DENOM_GUI_ITEM& row : currency.Rows()) {
+            grid->addWidget(new QLabel(row.nm, this), line, 0);
+            grid->addWidget(new QLabel(currency.GetFormatter().FormatAmount(row.amt), this), line++, 1, Qt::AlignRight);
+        }
+        layout->addLayout(grid);
     }
     BOOL OnInitDialog() override
     {
