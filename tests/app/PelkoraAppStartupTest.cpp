@@ -93,14 +93,6 @@ protected:
     }
     void TearDown() override { CDialog::SetModalLoopHook({}); }
 
-    QStringList BoxTexts() const
-    {
-        QStringList texts;
-        for (const MessageBoxRequest& box : script.Boxes())
-            texts << box.text;
-        return texts;
-    }
-
     CPelkoraApp app;
     MessageBoxScript script;
     std::vector<int> shownAt;
