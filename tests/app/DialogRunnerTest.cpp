@@ -43,13 +43,6 @@ protected:
     }
 };
 
-// The shared record of the start-up loop: attempts made, first and current point size.
-struct RescaleRecord {
-    int attempt = 0;
-    int initialPoints = 14;
-    int currentPoints = 14;
-};
-
 // A window that ends itself with the rescale result while it is larger than
 // its screen, as the main window does.
 class FitDialog : public CDialog {
@@ -192,18 +185,18 @@ TEST_F(DialogRunner, AWindowTooLargeForItsScreenIsBuiltAgainSmallerUntilItFits)
     BOOL applied = FALSE;
     for (int round = 0; round < 100; ++round) {
         FitDialog dlg(&record, screen);
-        result = DoModalRescaled(nullptr, &dlg, 102, QString(), std::uint16_t(record.currentPoints), &applied);
+        result = DoModalRescaled(nullptr, &dlg, 102, QString(), std::uint16_t(record.currentPointSize), &applied);
         if ((result == -1 || result == kRescaleDialogResult) && record.attempt >= 1 && record.attempt <= 8) {
-            --record.currentPoints;
+            --record.currentPointSize;
             continue;
         }
         break;
     }
     EXPECT_EQ(result, IDOK);
     EXPECT_TRUE(applied);
-    EXPECT_LE(record.currentPoints, 11);
-    EXPECT_GT(record.currentPoints, 6);
-    EXPECT_EQ(record.attempt, record.initialPoints - record.currentPoints);
+    EXPECT_LE(record.currentPointSize, 11);
+    EXPECT_GT(record.currentPointSize, 6);
+    EXPECT_EQ(record.attempt, record.initialPointSize - record.currentPointSize);
     EXPECT_LE(shownSize.width(), screen.width());
     EXPECT_EQ(loopsRun, 1) << "only the window that fits is shown";
     EXPECT_EQ(log.CountContaining(QStringLiteral("[1050] Rescaling: ")), record.attempt);
