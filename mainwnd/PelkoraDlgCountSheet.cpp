@@ -86,6 +86,13 @@ bool IsRare(const _DENOM_ITEM& d) { return (d.flgs & _DENOM_ITEM::FlagRare) != 0
 
 int EditFrameWidth(const QLineEdit* edit) { return edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit); }
 
+// The width a text takes in the font: its advance, or the extent of its
+// glyphs where they reach past it.
+int TextWidth(const QFontMetrics& fm, const QString& text)
+{
+    return std::max(fm.horizontalAdvance(text), fm.boundingRect(QRect(), Qt::TextSingleLine, text).width());
+}
+
 // The font's internal leading: the part of its height above the em square.
 int InternalLeading(const QFont& font)
 {
@@ -198,7 +205,7 @@ BOOL MeasureTextWidth(const QWidget* dialog, int controlId, const QString& text,
     if (!control || !out)
         return FALSE;
     const QFontMetrics fm(control->font());
-    *out = QSize(fm.horizontalAdvance(text), fm.height());
+    *out = QSize(TextWidth(fm, text), fm.height());
     return TRUE;
 }
 
@@ -549,17 +556,16 @@ BOOL CPelkoraDlg::CreateDenominationRows()
 
         if (countWidth == 0) {
             const int frame = EditFrameWidth(count);
-            const int ninesWidth = fm.horizontalAdvance(nines);
+            const int ninesWidth = TextWidth(fm, nines);
             const QSize needed = LineEditSizeForText(count, ninesWidth, fm.height());
             countWidth = std::max(ninesWidth + 4 * frame, needed.width());
             countHeight = std::max(labelHeight + 2 * frame, needed.height());
         }
-        widestName[column] = std::max(widestName[column], fm.horizontalAdvance(row.nm));
-        widestValue[column] = std::max(widestValue[column], fm.horizontalAdvance(value->text()));
-        widestResult[column] =
-            std::max(widestResult[column],
-                     fm.horizontalAdvance(FormatString(
-                         u"= %s", formatter.FormatAmount(row.amt * largestCount, kOmitZeroFraction))));
+        widestName[column] = std::max(widestName[column], TextWidth(fm, row.nm));
+        widestValue[column] = std::max(widestValue[column], TextWidth(fm, value->text()));
+        widestResult[column] = std::max(
+            widestResult[column],
+            TextWidth(fm, FormatString(u"= %s", formatter.FormatAmount(row.amt * largestCount, kOmitZeroFraction))));
         placed.append(Placed{i, column, std::max(labelHeight, countHeight)});
     }
 
