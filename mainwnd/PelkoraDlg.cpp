@@ -113,10 +113,10 @@ void CPelkoraDlg::BuildControls()
         case Kind::Note: {
             auto* label = new QLabel(text, this);
             label->setTextFormat(Qt::PlainText);
-            Qt::Alignment align = Qt::AlignLeft;
-            if (t.kind == Kind::SymbolLabel && t.id == IDC_SYM_BEFORE_CASH_DRAWER)
-                align = Qt::AlignRight;
-            label->setAlignment(align | Qt::AlignVCenter);
+            // A symbol before a field stands right next to it.
+            const bool symbolBefore = t.id == IDC_SYM_BEFORE_CASH_DRAWER || t.id == IDC_SYM_BEFORE_TOTAL_COUNTED ||
+                                      t.id == IDC_SYM_BEFORE_PETTY_CASH || t.id == IDC_SYM_BEFORE_DIFFERENCE;
+            label->setAlignment((symbolBefore ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
             w = label;
             break;
         }

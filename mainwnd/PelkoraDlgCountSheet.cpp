@@ -213,6 +213,9 @@ void CPelkoraDlg::RecalcTotals(BOOL show, COUNT_SUMMARY* out)
 {
     if (!m_totalsEnabled && !out)
         return;
+    // Nothing to show before the window's controls exist.
+    if (!m_cashDrawer || !m_totalCounted || !m_pettyCashTotal || !m_difference)
+        show = FALSE;
     const CCountryCurrency& currency = m_app.Currency();
     const CAmountFormatter& formatter = currency.GetFormatter();
     COUNT_SUMMARY s;
@@ -245,7 +248,7 @@ void CPelkoraDlg::RecalcTotals(BOOL show, COUNT_SUMMARY* out)
         s.pttyCsh += item.formatter.RoundAmount(item.amt);
     }
 
-    if (show && m_totalCounted)
+    if (show)
         m_totalCounted->setText(formatter.FormatAmount(s.totCntd, kNoSymbol));
 
     const QColor normal = palette().color(QPalette::Active, QPalette::WindowText);
