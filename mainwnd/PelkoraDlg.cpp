@@ -1,0 +1,257 @@
+#include "mainwnd/PelkoraDlg.h"
+
+#include "app/DialogUnits.h"
+#include "app/PelkoraApp.h"
+#include "foundation/EventLog.h"
+#include "mainwnd/MainWndIds.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include <algorithm>
+
+namespace {
+
+enum class Kind { Label, SymbolLabel, Edit, ReadOnlyEdit, Button, DefaultButton, Combo, Group, Frame, RowArea, List, Note };
+
+// One control of the window's template, in dialog units.
+struct TemplateControl {
+    int id;
+    Kind kind;
+    const char16_t* text;
+    int x, y, cx, cy;
+    int buddy;  // the control a label's mnemonic focuses, 0 for none
+};
+
+// The template: the logo and the petty-cash panel on the left, the count
+// sheet on the right (its row area, then the amount block with the
+// Counted-By block beside it). The amount labels are as wide as the widest
+// of them in the dialog's font.
+constexpr TemplateControl kTemplate[] = {
+    {IDC_LOGO_FRAME, Kind::Frame, u"", 7, 7, 150, 80, 0},
+    {IDC_PETTY_CASH_GROUP, Kind::Group, u"P&etty Cash", 7, 92, 150, 101, 0},
+    {IDC_ADD_PETTY_CASH, Kind::Button, u"&+", 115, 103, 17, 13, 0},
+    {IDC_REMOVE_PETTY_CASH, Kind::Button, u"&-", 134, 103, 17, 13, 0},
+    {IDC_PETTY_CASH_LIST, Kind::List, u"", 13, 120, 138, 67, 0},
+
+    {IDC_ROW_AREA, Kind::RowArea, u"", 165, 7, 300, 120, 0},
+
+    {IDC_LBL_CASH_DRAWER, Kind::Label, u"C&ash Drawer Amt:", 165, 132, 64, 13, IDC_CASH_DRAWER_AMT},
+    {IDC_SYM_BEFORE_CASH_DRAWER, Kind::SymbolLabel, u"$", 236, 132, 8, 13, 0},
+    {IDC_CASH_DRAWER_AMT, Kind::Edit, u"", 246, 132, 70, 13, 0},
+    {IDC_SYM_AFTER_CASH_DRAWER, Kind::SymbolLabel, u"$", 318, 132, 8, 13, 0},
+
+    {IDC_LBL_TOTAL_COUNTED, Kind::Label, u"&Total Counted:", 165, 148, 64, 13, IDC_TOTAL_COUNTED},
+    {IDC_SYM_BEFORE_TOTAL_COUNTED, Kind::SymbolLabel, u"$", 236, 148, 8, 13, 0},
+    {IDC_TOTAL_COUNTED, Kind::ReadOnlyEdit, u"", 246, 148, 70, 13, 0},
+    {IDC_SYM_AFTER_TOTAL_COUNTED, Kind::SymbolLabel, u"$", 318, 148, 8, 13, 0},
+
+    {IDC_LBL_PETTY_CASH, Kind::Label, u"&Petty Cash:", 165, 164, 64, 13, IDC_PETTY_CASH_TOTAL},
+    {IDC_SYM_BEFORE_PETTY_CASH, Kind::SymbolLabel, u"$", 236, 164, 8, 13, 0},
+    {IDC_PETTY_CASH_TOTAL, Kind::ReadOnlyEdit, u"", 246, 164, 70, 13, 0},
+    {IDC_SYM_AFTER_PETTY_CASH, Kind::SymbolLabel, u"$", 318, 164, 8, 13, 0},
+
+    {IDC_LBL_DIFFERENCE, Kind::Label, u"Di&fference:", 165, 180, 64, 13, IDC_DIFFERENCE},
+    {IDC_SYM_BEFORE_DIFFERENCE, Kind::SymbolLabel, u"$", 236, 180, 8, 13, 0},
+    {IDC_DIFFERENCE, Kind::ReadOnlyEdit, u"", 246, 180, 70, 13, 0},
+    {IDC_SYM_AFTER_DIFFERENCE, Kind::SymbolLabel, u"$", 318, 180, 8, 13, 0},
+
+    {IDC_PETTY_SELECTION_NOTE, Kind::Note, u"", 330, 164, 22, 13, 0},
+
+    {IDC_LBL_COUNTED_BY, Kind::Label, u"Counted B&y:", 355, 133, 110, 10, IDC_COUNTED_BY},
+    {IDC_COUNTED_BY, Kind::Combo, u"", 355, 145, 74, 13, 0},
+    {IDC_ADD_USER, Kind::Button, u"+", 431, 145, 16, 13, 0},
+    {IDC_REMOVE_USER, Kind::Button, u"-", 449, 145, 16, 13, 0},
+    {IDC_DONE, Kind::DefaultButton, u"&DONE", 355, 164, 110, 29, 0},
+};
+
+constexpr int kTemplateWidth = 472;
+constexpr int kTemplateHeight = 200;
+
+bool IsAmountLabel(int id)
+{
+    return id == IDC_LBL_CASH_DRAWER || id == IDC_LBL_TOTAL_COUNTED || id == IDC_LBL_PETTY_CASH ||
+           id == IDC_LBL_DIFFERENCE;
+}
+
+} // namespace
+
+CPelkoraDlg::CPelkoraDlg(CPelkoraApp& app, RescaleRecord* rescale, QWidget* parent)
+    : CDialog(parent), m_app(app), m_rescale(rescale)
+{
+}
+
+CPelkoraDlg::~CPelkoraDlg()
+{
+    // The rows' widgets are children of this window; the currency must not
+    // keep handles to them past it.
+    m_app.Currency().DestroyDenominationRows(FALSE);
+}
+
+void CPelkoraDlg::BuildControls()
+{
+    const DialogUnits du(font());
+    QWidget* created[std::size(kTemplate)] = {};
+    int labelWidth = 0;
+
+    for (size_t i = 0; i < std::size(kTemplate); ++i) {
+        const TemplateControl& t = kTemplate[i];
+        const QString text = QString::fromUtf16(t.text);
+        QWidget* w = nullptr;
+        switch (t.kind) {
+        case Kind::Label:
+        case Kind::SymbolLabel:
+        case Kind::Note: {
+            auto* label = new QLabel(text, this);
+            label->setTextFormat(Qt::PlainText);
+            // A symbol before a field stands right next to it.
+            const bool symbolBefore = t.id == IDC_SYM_BEFORE_CASH_DRAWER || t.id == IDC_SYM_BEFORE_TOTAL_COUNTED ||
+                                      t.id == IDC_SYM_BEFORE_PETTY_CASH || t.id == IDC_SYM_BEFORE_DIFFERENCE;
+            label->setAlignment((symbolBefore ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+            w = label;
+            break;
+        }
+        case Kind::Edit:
+        case Kind::ReadOnlyEdit: {
+            auto* edit = new QLineEdit(this);
+            edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            if (t.kind == Kind::ReadOnlyEdit) {
+                edit->setReadOnly(true);
+                // Read-only fields show on the window's face, as the platform's do.
+                QPalette p = edit->palette();
+                p.setColor(QPalette::Base, p.color(QPalette::Window));
+                edit->setPalette(p);
+            }
+            w = edit;
+            break;
+        }
+        case Kind::Button:
+        case Kind::DefaultButton: {
+            auto* button = new QPushButton(text, this);
+            button->setAutoDefault(false);
+            button->setDefault(t.kind == Kind::DefaultButton);
+            w = button;
+            break;
+        }
+        case Kind::Combo: {
+            auto* combo = new QComboBox(this);
+            combo->setEditable(true);
+            w = combo;
+            break;
+        }
+        case Kind::Group:
+            w = new QGroupBox(text, this);
+            break;
+        case Kind::Frame: {
+            auto* frame = new QFrame(this);
+            frame->setFrameShape(QFrame::NoFrame);
+            w = frame;
+            break;
+        }
+        case Kind::RowArea: {
+            // Only marks where the rows go; it draws nothing.
+            auto* frame = new QFrame(this);
+            frame->setFrameShape(QFrame::NoFrame);
+            w = frame;
+            break;
+        }
+        case Kind::List: {
+            auto* list = new QTreeWidget(this);
+            list->setRootIsDecorated(false);
+            list->setHeaderHidden(true);
+            w = list;
+            break;
+        }
+        }
+        w->setObjectName(QString::number(t.id));
+        QRect r = du.Rect(t.x, t.y, t.cx, t.cy);
+        // An edit is never lower than its text needs.
+        if (auto* edit = qobject_cast<QLineEdit*>(w))
+            r.setHeight(std::max(r.height(), LineEditSizeForText(edit, 0, QFontMetrics(edit->font()).height()).height()));
+        w->setGeometry(r);
+        if (IsAmountLabel(t.id))
+            labelWidth = std::max(labelWidth, w->sizeHint().width());
+        created[i] = w;
+    }
+
+    for (size_t i = 0; i < std::size(kTemplate); ++i) {
+        const TemplateControl& t = kTemplate[i];
+        if (IsAmountLabel(t.id))
+            created[i]->resize(labelWidth, created[i]->height());
+        if (t.buddy)
+            static_cast<QLabel*>(created[i])->setBuddy(Control(t.buddy));
+    }
+
+    m_cashDrawer = findChild<QLineEdit*>(QString::number(IDC_CASH_DRAWER_AMT));
+    m_totalCounted = findChild<QLineEdit*>(QString::number(IDC_TOTAL_COUNTED));
+    m_pettyCashTotal = findChild<QLineEdit*>(QString::number(IDC_PETTY_CASH_TOTAL));
+    m_difference = findChild<QLineEdit*>(QString::number(IDC_DIFFERENCE));
+
+    // The Counted-By users, the petty-cash panel and Done come with their own
+    // handlers; until then they take no input.
+    for (const int id : {IDC_COUNTED_BY, IDC_ADD_USER, IDC_REMOVE_USER, IDC_DONE, IDC_PETTY_CASH_LIST,
+                         IDC_ADD_PETTY_CASH, IDC_REMOVE_PETTY_CASH})
+        Control(id)->setEnabled(false);
+
+    connect(m_cashDrawer, &QLineEdit::textChanged, this, [this] { OnEnChangeCashDrawerAmount(); });
+
+    resize(du.X(kTemplateWidth), du.Y(kTemplateHeight));
+    CreateCommands();
+}
+
+void CPelkoraDlg::CreateCommands()
+{
+    auto* clear = new QAction(QStringLiteral("&Clear Cash Count..."), this);
+    clear->setObjectName(QString::number(ID_FILE_CLEAR_CASH_COUNT));
+    clear->setData(ID_FILE_CLEAR_CASH_COUNT);
+    connect(clear, &QAction::triggered, this, [this] { OnFileClearCashCount(); });
+    addAction(clear);
+
+    auto* accelClear = new QAction(this);
+    accelClear->setObjectName(QString::number(ID_ACCEL_CLEAR_CASH_COUNT));
+    accelClear->setData(ID_ACCEL_CLEAR_CASH_COUNT);
+    accelClear->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Backspace));
+    connect(accelClear, &QAction::triggered, this, [this] { OnAccelClearCashCount(); });
+    addAction(accelClear);
+}
+
+BOOL CPelkoraDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    m_initialised = TRUE;
+    setWindowTitle(QString::fromUtf16(kEventSourceTitle));
+    m_totalsEnabled = FALSE;
+
+    if (!RecordControlAnchors())
+        gEventLog.LogId(536);
+    if (!CreateDenominationRows())
+        gEventLog.LogId(537);
+
+    const CAmountFormatter& formatter = m_app.Currency().GetFormatter();
+    SetEditTextUntruncated(m_cashDrawer, formatter.FormatAmount(m_app.PersistentData().drwAmt,
+                                                                CAmountFormatter::FA_NO_SYMBOL |
+                                                                    CAmountFormatter::FA_ROUND_TO_DIGITS));
+    m_totalsEnabled = TRUE;
+    RecalcTotals(TRUE, nullptr);
+    FocusFirstCountEdit();
+    return FALSE;
+}
+
+QWidget* CPelkoraDlg::Control(int id) const
+{
+    return findChild<QWidget*>(QString::number(id), Qt::FindDirectChildrenOnly);
+}
+
+QAction* CPelkoraDlg::Command(int id) const
+{
+    return findChild<QAction*>(QString::number(id), Qt::FindDirectChildrenOnly);
+}

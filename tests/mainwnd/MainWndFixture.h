@@ -1,0 +1,95 @@
+#pragma once
+// The real main window over a temporary database, run with a modal loop that
+// only shows it, so that a test drives it as the user would.
+#include "app/Dialog.h"
+#include "app/DialogResults.h"
+#include "app/PelkoraApp.h"
+#include "app/QtPrinters.h"
+#include "foundation/CountryTable.h"
+#include "mainwnd/MainWndIds.h"
+#include "mainwnd/PelkoraDlg.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+#include <memory>
+
+class MainWndFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_app.Settings().DatabaseFolderPath = m_dir.path();
+        m_app.Settings().HistoryFolderPath = m_dir.path();
+        CDialog::SetModalLoopHook([](CDialog& dlg) {
+            dlg.show();
+            return IDOK;
+        });
+    }
+    void TearDown() override
+    {
+        m_dlg.reset();
+        CDialog::SetModalLoopHook({});
+    }
+
+    // Makes the country current and opens the window for it.
+    void Open(DWORD code, double drawerAmount = 0.0)
+    {
+        m_app.Settings().CntryCode = int(code);
+        ASSERT_TRUE(m_app.LoadPersistentData(TRUE, FALSE));
+        m_app.PersistentData().drwAmt = drawerAmount;
+        m_dlg = std::make_unique<CPelkoraDlg>(m_app, &m_rescale);
+        ASSERT_EQ(m_dlg->DoModal(), IDOK);
+        ASSERT_TRUE(m_dlg->isVisible());
+    }
+
+    template <typename T = QWidget>
+    T* Ctl(int id) const
+    {
+        return m_dlg->findChild<T*>(QString::number(id), Qt::FindDirectChildrenOnly);
+    }
+    QLineEdit* Field(int id) const { return Ctl<QLineEdit>(id); }
+
+    // The index of the current currency's denomination with the name; -1 when none.
+    qsizetype RowIndex(const QString& name)
+    {
+        const QList<_DENOM_GUI_ITEM>& rows = m_app.Currency().Rows();
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            if (rows.at(i).nm == name)
+                return i;
+        }
+        return -1;
+    }
+    QLineEdit* CountOf(const QString& name)
+    {
+        const qsizetype i = RowIndex(name);
+        return i < 0 ? nullptr : Field(IDC_ROW_COUNT_BASE + int(i));
+    }
+    QLabel* ResultOf(const QString& name)
+    {
+        const qsizetype i = RowIndex(name);
+        return i < 0 ? nullptr : Ctl<QLabel>(IDC_ROW_RESULT_BASE + int(i));
+    }
+
+    // A petty-cash item in the built-in currency of a country.
+    static _PTTY_CASH_ITM PettyItem(DWORD id, DWORD code, double amount)
+    {
+        _PTTY_CASH_ITM item;
+        item.id = id;
+        item.itmNm = QStringLiteral("Item %1").arg(id);
+        item.amt = amount;
+        item.ctryCd = code;
+        _CURRENCY_FOTMAT_RAW format;
+        GetBuiltInCurrencyData(code, &format, nullptr, 3);
+        item.SetCurrencyFormat(format, 0);
+        return item;
+    }
+
+    QTemporaryDir m_dir;
+    CPelkoraApp m_app;
+    RescaleRecord m_rescale;
+    std::unique_ptr<CPelkoraDlg> m_dlg;
+};
