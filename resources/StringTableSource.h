@@ -30,7 +30,7 @@ bool Unescape(QStringView field, QString& out);
 // appends a message to errors and is skipped. False when any line was bad.
 bool Parse(const QByteArray& bytes, const QString& fileName, QList<StringTableRow>& rows, QStringList& errors);
 
-// The printf conversion specifications of a text in order ("%s", "%0*u",
+// The printf conversions of a text in order ("%s", "%0*u",
 // "%I64d", "%%" ...), as the program's formatter reads them. A '%' that does
 // not start a conversion the formatter knows is plain text and not listed.
 QStringList PrintfConversions(QStringView text);
