@@ -399,6 +399,10 @@ protected:
         QSize window, work;
         EXPECT_EQ(DoModalRescaled(nullptr, dlg.get(), 102, QString(), std::uint16_t(points), nullptr), IDOK);
         EXPECT_TRUE(dlg->GetWindowAndWorkAreaSize(window, work));
+        CDialog::SetModalLoopHook([](CDialog& d) {
+            d.show();
+            return IDOK;
+        });
         return window;
     }
 };
@@ -421,6 +425,29 @@ TEST_F(MainWindowFit, AWindowLargerThanItsScreenEndsForASmallerFontUntilTheEight
     EXPECT_EQ(log.Texts().filter(QStringLiteral("szScr={640, 450}")).size(), 1);
     m_dlg.reset();
     EXPECT_EQ(m_app.Currency().Rows().size(), rows) << "the next round finds the rows";
+
+    // A window whose rows make it wider than its template (and its screen)
+    // ends as well, after it was set up; the next round still finds the rows.
+    m_app.Settings().opts.LimitCountDigits = 9;
+    const QSize withRows = SizeAt(14);
+    LoadCurrency();
+    SetMonitors({Monitor(QRect(0, 0, 100, 100), QRect(0, 0, 100, 100), true)});
+    QSize templ;
+    {
+        RescaleRecord probe;
+        CPelkoraDlg dlg(m_app, &probe);
+        EXPECT_EQ(DoModalRescaled(nullptr, &dlg, 102, QString(), 14, nullptr), kRescaleDialogResult);
+        ASSERT_TRUE(dlg.GetWindowAndWorkAreaSize(templ, work));
+    }
+    ASSERT_GT(withRows.width(), templ.width());
+    SetMonitors({Monitor(QRect(0, 0, 4000, 3000), QRect(QPoint(0, 0), QSize(templ.width(), 3000)), true)});
+    m_rescale.attempt = 0;
+    m_dlg = std::make_unique<CPelkoraDlg>(m_app, &m_rescale);
+    EXPECT_EQ(DoModalRescaled(nullptr, m_dlg.get(), 102, QString(), 14, nullptr), kRescaleDialogResult);
+    EXPECT_EQ(m_rescale.attempt, 1);
+    m_dlg.reset();
+    EXPECT_EQ(m_app.Currency().Rows().size(), rows);
+    m_app.Settings().opts.LimitCountDigits = 3;
 
     // From the eighth attempt on the window opens whatever its size.
     m_rescale.attempt = 8;
