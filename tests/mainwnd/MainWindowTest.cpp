@@ -568,6 +568,11 @@ TEST_F(MainWindowPosition, TheWindowReturnsToTheMonitorItWasLastOn)
     // Next run: centred in the work area of that monitor.
     Open(kUS);
     ExpectNear(Centre(), m_left.rcWork.center());
+    QList<MONITOR_DBG_INFO> monitors;
+    ASSERT_TRUE(m_dlg->GetMonitorsInfo(monitors));
+    ASSERT_EQ(monitors.size(), 2);
+    EXPECT_FALSE(monitors[0].holdsAppWindow);
+    EXPECT_TRUE(monitors[1].holdsAppWindow);
 
     // That monitor is gone: the nearest one takes the window.
     m_dlg.reset();
