@@ -11,13 +11,24 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QHeaderView>
-#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QThread>
 #include <QTreeWidget>
 
 #include <algorithm>
+
+// The images of the main window are compiled into this library; they must be
+// registered before the first one is loaded.
+void InitMainWndResources()
+{
+    static const bool registered = [] {
+        Q_INIT_RESOURCE(MainWndImages);
+        return true;
+    }();
+    Q_UNUSED(registered);
+}
 
 namespace {
 
@@ -86,20 +97,27 @@ bool IsAmountLabel(int id)
 } // namespace
 
 CPelkoraDlg::CPelkoraDlg(CPelkoraApp& app, RescaleRecord* rescale, QWidget* parent)
-    : CDialog(parent), m_app(app), m_rescale(rescale)
+    : CDialog(parent), m_app(app), m_uiThreadId(QThread::currentThreadId()), m_rescale(rescale)
 {
+    InitMainWndResources();
 }
 
 CPelkoraDlg::~CPelkoraDlg()
 {
-    // The rows' widgets are children of this window; the currency must not
-    // keep handles to them past it.
+    // A window that is still open when it goes (never closed by its modal
+    // loop) is torn down here; the rows' widgets are its children, and the
+    // currency must not keep handles to them past it.
+    if (!m_destroyed)
+        OnDestroy();
     m_app.Currency().DestroyDenominationRows(FALSE);
 }
 
 void CPelkoraDlg::BuildControls()
 {
     const DialogUnits du(font());
+    // The menu bar takes the top of the window; the template's controls lie below it.
+    CreateMenuBar();
+    CreateCommands();
     QWidget* created[std::size(kTemplate)] = {};
     int labelWidth = 0;
 
@@ -145,6 +163,9 @@ void CPelkoraDlg::BuildControls()
         case Kind::Combo: {
             auto* combo = new QComboBox(this);
             combo->setEditable(true);
+            // Enter in the combo belongs to the window's keyboard rules, never
+            // to adding the typed text as an item.
+            combo->setInsertPolicy(QComboBox::NoInsert);
             w = combo;
             break;
         }
@@ -168,12 +189,14 @@ void CPelkoraDlg::BuildControls()
             auto* list = new QTreeWidget(this);
             list->setRootIsDecorated(false);
             list->setHeaderHidden(true);
+            list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+            list->setSelectionBehavior(QAbstractItemView::SelectRows);
             w = list;
             break;
         }
         }
         w->setObjectName(QString::number(t.id));
-        QRect r = du.Rect(t.x, t.y, t.cx, t.cy);
+        QRect r = du.Rect(t.x, t.y, t.cx, t.cy).translated(0, m_menuBarHeight);
         // An edit is never lower than its text needs.
         if (auto* edit = qobject_cast<QLineEdit*>(w))
             r.setHeight(std::max(r.height(), LineEditSizeForText(edit, 0, QFontMetrics(edit->font()).height()).height()));
@@ -191,59 +214,22 @@ void CPelkoraDlg::BuildControls()
             static_cast<QLabel*>(created[i])->setBuddy(Control(t.buddy));
     }
 
+    m_countedBy = findChild<QComboBox*>(QString::number(IDC_COUNTED_BY));
+    m_pettyList = findChild<QTreeWidget*>(QString::number(IDC_PETTY_CASH_LIST));
     m_cashDrawer = findChild<QLineEdit*>(QString::number(IDC_CASH_DRAWER_AMT));
     m_totalCounted = findChild<QLineEdit*>(QString::number(IDC_TOTAL_COUNTED));
     m_pettyCashTotal = findChild<QLineEdit*>(QString::number(IDC_PETTY_CASH_TOTAL));
     m_difference = findChild<QLineEdit*>(QString::number(IDC_DIFFERENCE));
 
-    // The Counted-By users, the petty-cash panel and Done come with their own
-    // handlers; until then they take no input.
-    for (const int id : {IDC_COUNTED_BY, IDC_ADD_USER, IDC_REMOVE_USER, IDC_DONE, IDC_PETTY_CASH_LIST,
-                         IDC_ADD_PETTY_CASH, IDC_REMOVE_PETTY_CASH})
+    // The buttons of the Counted-By users and of the petty-cash items come
+    // with their own handlers; until then they take no input.
+    for (const int id : {IDC_ADD_USER, IDC_REMOVE_USER, IDC_ADD_PETTY_CASH, IDC_REMOVE_PETTY_CASH})
         Control(id)->setEnabled(false);
 
     connect(m_cashDrawer, &QLineEdit::textChanged, this, [this] { OnEnChangeCashDrawerAmount(); });
 
-    resize(du.X(kTemplateWidth), du.Y(kTemplateHeight));
-    CreateCommands();
-}
-
-void CPelkoraDlg::CreateCommands()
-{
-    auto* clear = new QAction(QStringLiteral("&Clear Cash Count..."), this);
-    clear->setObjectName(QString::number(ID_FILE_CLEAR_CASH_COUNT));
-    clear->setData(ID_FILE_CLEAR_CASH_COUNT);
-    connect(clear, &QAction::triggered, this, [this] { OnFileClearCashCount(); });
-    addAction(clear);
-
-    auto* accelClear = new QAction(this);
-    accelClear->setObjectName(QString::number(ID_ACCEL_CLEAR_CASH_COUNT));
-    accelClear->setData(ID_ACCEL_CLEAR_CASH_COUNT);
-    accelClear->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Backspace));
-    connect(accelClear, &QAction::triggered, this, [this] { OnAccelClearCashCount(); });
-    addAction(accelClear);
-}
-
-BOOL CPelkoraDlg::OnInitDialog()
-{
-    CDialog::OnInitDialog();
-    m_initialised = TRUE;
-    setWindowTitle(QString::fromUtf16(kEventSourceTitle));
-    m_totalsEnabled = FALSE;
-
-    if (!RecordControlAnchors())
-        gEventLog.LogId(536);
-    if (!CreateDenominationRows())
-        gEventLog.LogId(537);
-
-    const CAmountFormatter& formatter = m_app.Currency().GetFormatter();
-    SetEditTextUntruncated(m_cashDrawer, formatter.FormatAmount(m_app.PersistentData().drwAmt,
-                                                                CAmountFormatter::FA_NO_SYMBOL |
-                                                                    CAmountFormatter::FA_ROUND_TO_DIGITS));
-    m_totalsEnabled = TRUE;
-    RecalcTotals(TRUE, nullptr);
-    FocusFirstCountEdit();
-    return FALSE;
+    resize(du.X(kTemplateWidth), du.Y(kTemplateHeight) + m_menuBarHeight);
+    m_dragger.Attach(this);
 }
 
 QWidget* CPelkoraDlg::Control(int id) const

@@ -6,8 +6,11 @@
 //
 // The window works on the application object's current currency, settings
 // and database; the application outlives every window built over it.
+#include "app/AccNameHelper.h"
 #include "app/Dialog.h"
 #include "app/DialogRunner.h"
+#include "app/MenuBarDragger.h"
+#include "app/MenuHelpers.h"
 #include "foundation/Records.h"
 #include "foundation/WinTypes.h"
 #include "mainwnd/CountSummary.h"
@@ -15,15 +18,40 @@
 #include "storage/PettyCashLists.h"
 
 #include <QColor>
+#include <QIcon>
 #include <QList>
+#include <QPixmap>
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <QVariant>
 
 class CPelkoraApp;
 class QAction;
+class QComboBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
+class QMenu;
+class QMenuBar;
+class QTimer;
+class QTreeWidget;
+
+// Private messages of the main window. They are delivered as queued calls on
+// the window's thread, in the order they were posted.
+enum : UINT {
+    WM_APP = 0x8000,
+    WM_APP_PETTY_END_EDIT = WM_APP + 1,        // the petty-cash list scrolled or was clicked
+    WM_APP_PETTY_BEGIN_EDIT = WM_APP + 2,      // Enter in the list: wParam the focused row, lParam -1
+    WM_APP_PETTY_NEXT_CELL = WM_APP + 3,       // Tab in the cell editor: data {direction, row id, column id}
+    WM_APP_PETTY_COLUMNS_MOVED = WM_APP + 5,   // a column was dragged
+    WM_APP_IMPORT_DROPPED_FILE = WM_APP + 12,  // data: the dropped file's path
+    WM_APP_REOPEN_DATABASE = WM_APP + 13,      // sent; wParam, lParam: the reload flags
+    WM_APP_RELOAD_PERSISTENT_DATA = WM_APP + 14,
+};
+
+// The answer to WM_APP_REOPEN_DATABASE when the data was reloaded.
+inline constexpr qintptr kReopenDatabaseDone = 55994;
 
 // How an anchored control follows the count sheet when the rows are built.
 struct _CTRL_OFFSET {
@@ -51,13 +79,66 @@ struct _CTRL_OFFSET {
     int dy2 = 0;
 };
 
-class CPelkoraDlg : public CDialog {
+class CPelkoraDlg : public CDialog, public CCmdUpdateTarget {
     Q_OBJECT
 
 public:
     // rescale: the start-up loop's record of font-size attempts; may be null.
     CPelkoraDlg(CPelkoraApp& app, RescaleRecord* rescale, QWidget* parent = nullptr);
     ~CPelkoraDlg() override;
+
+    // Runs the window; when its modal loop has ended it is torn down as a
+    // destroyed window is (see OnDestroy).
+    int DoModal() override;
+
+    // The thread the window runs on; other code compares its own with it.
+    Qt::HANDLE UiThreadId() const { return m_uiThreadId; }
+    const _DPI_SCALE& DpiScale() const { return m_dpiScale; }
+
+    // The title: the program's name, followed by " - [note]" unless the note
+    // is empty (the country chosen in the currency menu).
+    void SetTitleNote(const QString& note);
+    const QString& TitleNote() const { return m_titleNote; }
+
+    // The window's position across runs. SaveWindowMidPoint writes the centre
+    // of the window as "AppWndMdPtX" and "AppWndMdPtY". RestoreWindowMidPoint
+    // centres the window in the work area of the monitor nearest to the saved
+    // point: 1 moved, 0 no saved point, -1 failed. PlaceOnStartupMonitor
+    // centres it in the work area of the monitor the program was started on
+    // (the one under the mouse pointer, else the primary one): 1 moved, 0
+    // nothing to do, -1 failed.
+    BOOL SaveWindowMidPoint();
+    int RestoreWindowMidPoint();
+    int PlaceOnStartupMonitor();
+    // The window's size with its frame and the size of the work area of its
+    // monitor; FALSE when there is no monitor.
+    BOOL GetWindowAndWorkAreaSize(QSize& window, QSize& workArea) const;
+    // Every display monitor, marking the one that holds this window.
+    BOOL GetMonitorsInfo(QList<MONITOR_DBG_INFO>& monitors) const;
+
+    // The Counted-By reminder: the combo blinks (timer 166, 70 ms a tick) for
+    // 8 ticks after the one that starts it. Starting it while it runs does
+    // nothing; mode is the CountedByCheck value that started it.
+    void StartCountedByBlink(int mode);
+    void StopCountedByBlink();
+    void OnCountedByBlinkTick();
+    BOOL IsCountedByBlinking() const { return m_blinkActive; }
+    BOOL IsCountedByHighlighted() const { return m_countedByHighlight; }
+    int CountedByBlinkMode() const { return m_blinkMode; }
+    void OnTimer(int id);
+
+    // Posts a private message: the window handles it later, on its thread.
+    void PostAppMessage(UINT message, qintptr wParam = 0, qintptr lParam = 0, const QVariant& data = QVariant());
+    // Sends a private message and returns the answer. From another thread the
+    // caller waits until the window's thread has handled it; that thread must
+    // keep processing events meanwhile.
+    qintptr SendAppMessage(UINT message, qintptr wParam = 0, qintptr lParam = 0, const QVariant& data = QVariant());
+
+    BOOL OnUpdateCmdUI(CCmdUI& cmdUI) override;
+
+    QMenuBar* MenuBar() const { return m_menuBar; }
+    // TRUE while the petty-cash list is laid out expanded (the logo is then hidden).
+    BOOL IsPettyListExpanded() const { return m_pettyListExpanded; }
 
     // Recomputes the line amounts and the totals; with show writes every text
     // and colour, with out fills the record. Nothing happens while the totals
@@ -111,8 +192,62 @@ protected:
     void BuildControls() override;
     BOOL OnInitDialog() override;
 
+    // The keyboard rules see every key of the window first (PreTranslateMessage).
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void CreateCommands();
+    // Menu 131, filled with the commands; the controls go below it.
+    void CreateMenuBar();
+    QAction* AddCommand(QMenu* menu, int id, const QString& text);
+    // Runs a command unless it is disabled; TRUE when it ran.
+    BOOL RunCommand(int id);
+    // Takes "Ho&w To Uninstall..." out of the fifth menu (events 533 to 535).
+    void RemoveUninstallMenuItem();
+
+    // The keyboard rules for a key pressed in the window; TRUE when the key
+    // is used up.
+    BOOL PreTranslateMessage(QKeyEvent* event);
+    // Runs the command of an accelerator table that the key matches; TRUE
+    // when the key is one of the table's.
+    BOOL TranslateAccelerator(int table, const QKeyEvent* event);
+    // The row whose count field the widget is; -1 when none.
+    int CountRowOf(const QWidget* w) const;
+    // A row the keys move to: it has a count field and, while SkipRareDenoms
+    // is on, is not a rare row with an empty count field.
+    bool IsEligibleRow(int row) const;
+    // Focuses the count field of the row with its text selected.
+    void FocusCountRow(int row);
+    bool IsInPettyList(const QWidget* w) const;
+    bool IsInCountedBy(const QWidget* w) const;
+
+    // Ends the window when it does not fit the work area of its monitor,
+    // while the attempt counter is below 8: event 1049, one more attempt,
+    // the result 7919. TRUE when it ended the window.
+    BOOL EndWhenTooLarge();
+    // The window's size with its frame; before the window system has framed
+    // it, its size with a title bar's height added.
+    QSize FrameSize() const;
+    // Centres the window in a work area, never starting left of or above it.
+    void CentreInWorkArea(const QRect& work);
+
+    // Names and value servers for screen readers (step 9 of the initialisation).
+    void CreateAccessibility();
+    static BOOL PettyListAccName(QWidget* list, int item, QString& text, void* context);
+    // The window's clean-up once it is closed: saves its mid-point, takes
+    // back the accessibility names and servers, destroys the rows.
+    void OnDestroy();
+
+    void SetCountedByHighlight(bool on);
+    qintptr OnAppMessage(UINT message, qintptr wParam, qintptr lParam, const QVariant& data);
+    void OnPettyHeaderContextMenu(const QPoint& pos);
+    void OnFileExit();
+    void OnSelectAllPettyCashItems();
+    // F1: the online manual.
+    void OnHelpInfo();
     // Applies the colours of the count sheet to its controls.
     void ApplyColours();
     // Places the anchored controls for the row area ending at rowBottom.
@@ -121,9 +256,21 @@ private:
     void ResizeKeepingCentre(const QSize& clientSize);
 
     CPelkoraApp& m_app;
+    Qt::HANDLE m_uiThreadId = nullptr;
+    _DPI_SCALE m_dpiScale;
+    QIcon m_appIcon;
+    QPixmap m_logo;
     RescaleRecord* m_rescale;
     BOOL m_initialised = FALSE;
     BOOL m_totalsEnabled = FALSE;
+    BOOL m_created = FALSE;    // initialisation began: the window exists
+    BOOL m_destroyed = FALSE;  // torn down by OnDestroy
+
+    QMenuBar* m_menuBar = nullptr;
+    int m_menuBarHeight = 0;
+    QComboBox* m_countedBy = nullptr;      // 1017
+    QTreeWidget* m_pettyList = nullptr;    // 1046
+    CMenuBarDragger m_dragger;
 
     QLineEdit* m_totalCounted = nullptr;   // 1013
     QLineEdit* m_cashDrawer = nullptr;     // 1012
@@ -135,6 +282,10 @@ private:
     QColor m_differenceColour;
     QColor m_pettyCashColour;
 
+    CAccNameHelper m_accNames;
+    AccessibilityListView::CAccPropServer_ListView* m_accPettyList = nullptr;
+    AccessibilityCtrl::CAccPropServer_Ctrl* m_accValue[4] = {};  // 1012, 1013, 1015, 1014
+
     QList<_CTRL_OFFSET> m_ctrlLayout;
     QSize m_templateClientSize;
     QRect m_templateRowArea;
@@ -142,6 +293,17 @@ private:
 
     CountedByUserLists m_countedByUsers;
     PettyCashLists m_pettyCash;
+    BOOL m_pettyListExpanded = FALSE;
+
+    // The Counted-By highlight and its blink.
+    bool m_countedByHighlight = false;
+    int m_countedByEditId = 0;
+    bool m_blinkActive = false;
+    int m_blinkTicks = 0;
+    int m_blinkMode = 0;
+    QTimer* m_blinkTimer = nullptr;
+
+    QString m_titleNote;
 };
 
 // The extent of a text in the font of a dialog's control; FALSE when the
@@ -162,3 +324,8 @@ void SetEditTextLimit(QLineEdit* edit, int limit);
 // A count field's pieces: the leading decimal integer of its text, taken as
 // its absolute value; 0 for an empty field or one without digits.
 int ReadCountEdit(const QLineEdit* edit);
+
+// Registers the images of the main window (the program's icon among them);
+// main() calls it before the application object loads its icon. Calling it
+// again does nothing.
+void InitMainWndResources();

@@ -3,6 +3,7 @@
 #include "mainwnd/PelkoraDlg.h"
 
 #include "app/DialogUnits.h"
+#include "app/DisplayMonitors.h"
 #include "app/MessageBoxSeam.h"
 #include "app/PelkoraApp.h"
 #include "foundation/EventLog.h"
@@ -18,7 +19,6 @@
 #include <QPalette>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
-#include <QScreen>
 #include <QStyle>
 #include <QStyleOptionFrame>
 
@@ -720,8 +720,12 @@ void CPelkoraDlg::ResizeKeepingCentre(const QSize& clientSize)
     setFixedSize(clientSize);
     const QSize frameSize = clientSize + frameExtra;
     QPoint topLeft(centre.x() - frameSize.width() / 2, centre.y() - frameSize.height() / 2);
-    if (const QScreen* s = screen()) {
-        const QRect work = s->availableGeometry();
+    // The work area of the monitor the window is on, which before the window
+    // is shown need not be the screen Qt would give it.
+    const QList<MONITOR_DBG_INFO> monitors = GetDisplayMonitors();
+    const int m = MonitorFromRect(monitors, QRect(topLeft, frameSize));
+    if (m >= 0) {
+        const QRect work = monitors[m].rcWork;
         topLeft.setX(std::max(topLeft.x(), work.left()));
         topLeft.setY(std::max(topLeft.y(), work.top()));
     } else {

@@ -14,6 +14,8 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("pelkora"));
     QApplication::setOrganizationName(QStringLiteral("from Quendal"));
 
+    InitMainWndResources();
+
     int exitCode = 0;
     {
         CGlobalObjects globals;

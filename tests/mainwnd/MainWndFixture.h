@@ -3,6 +3,7 @@
 // only shows it, so that a test drives it as the user would.
 #include "app/Dialog.h"
 #include "app/DialogResults.h"
+#include "app/DisplayMonitors.h"
 #include "app/PelkoraApp.h"
 #include "app/QtPrinters.h"
 #include "foundation/CountryTable.h"
@@ -28,16 +29,35 @@ protected:
             dlg.show();
             return IDOK;
         });
+        // A screen that takes the window at its first font size.
+        SetMonitors({Monitor(QRect(0, 0, 3840, 2160), QRect(0, 0, 3840, 2120), true)});
     }
     void TearDown() override
     {
         m_dlg.reset();
         CDialog::SetModalLoopHook({});
+        SetDisplayMonitorSource({});
+    }
+
+    static MONITOR_DBG_INFO Monitor(const QRect& monitor, const QRect& work, bool primary = false)
+    {
+        MONITOR_DBG_INFO m;
+        m.err = 0;
+        m.rcMonitor = monitor;
+        m.rcWork = work;
+        m.dwFlags = primary ? DWORD(MONITOR_DBG_INFO::MONITORINFOF_PRIMARY) : 0u;
+        return m;
+    }
+    static void SetMonitors(const QList<MONITOR_DBG_INFO>& monitors)
+    {
+        SetDisplayMonitorSource([monitors] { return monitors; });
     }
 
     // Makes the country current and opens the window for it.
     void Open(DWORD code, double drawerAmount = 0.0)
     {
+        // One main window at a time: the rows belong to the current currency.
+        m_dlg.reset();
         m_app.Settings().CntryCode = int(code);
         ASSERT_TRUE(m_app.LoadPersistentData(TRUE, FALSE));
         m_app.PersistentData().drwAmt = drawerAmount;

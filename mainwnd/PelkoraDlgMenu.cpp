@@ -1,0 +1,203 @@
+// The main window's menu bar (menu 131), its commands and the header menu of
+// the petty-cash list.
+#include "mainwnd/PelkoraDlg.h"
+
+#include "app/MenuHelpers.h"
+#include "foundation/EventLog.h"
+#include "mainwnd/MainWndIds.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QHeaderView>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMetaObject>
+#include <QTreeWidget>
+
+namespace {
+
+// Commands that work today. Every other command of the menus and the
+// accelerator tables is present and disabled until its handler is connected.
+bool IsBuiltCommand(int id)
+{
+    switch (id) {
+    case ID_FILE_CLEAR_CASH_COUNT:
+    case ID_FILE_EXIT:
+    case ID_ACCEL_CLEAR_CASH_COUNT:
+    case ID_ACCEL_SELECT_ALL_PETTY_CASH:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+QAction* CPelkoraDlg::AddCommand(QMenu* menu, int id, const QString& text)
+{
+    QAction* action = Command(id);
+    if (!action) {
+        action = new QAction(this);
+        action->setObjectName(QString::number(id));
+        action->setData(id);
+        action->setEnabled(IsBuiltCommand(id));
+    }
+    // A text's part after the tab names the accelerator key; the keys
+    // themselves are the accelerator tables' (see TranslateAccelerator).
+    action->setText(text);
+    if (menu)
+        menu->addAction(action);
+    return action;
+}
+
+void CPelkoraDlg::CreateMenuBar()
+{
+    m_menuBar = new QMenuBar(this);
+    m_menuBar->setObjectName(QStringLiteral("131"));
+    m_menuBar->setNativeMenuBar(false);
+    // The menu keeps the desktop's menu font whatever size the window's
+    // controls are built in.
+    QFont menuFont = QApplication::font(m_menuBar);
+    menuFont.setResolveMask(QFont::AllPropertiesResolved);
+    m_menuBar->setFont(menuFont);
+
+    QMenu* file = m_menuBar->addMenu(QStringLiteral("&File"));
+    AddCommand(file, ID_FILE_CLEAR_CASH_COUNT, QStringLiteral("&Clear Cash Count...\tCtrl+Backspace"));
+    AddCommand(file, ID_FILE_RESTORE_LAST_COUNT, QStringLiteral("Restore &Last Cash Count...\tCtrl+R"));
+    file->addSeparator();
+    AddCommand(file, ID_FILE_IMPORT_DATABASE, QStringLiteral("&Import Database..."));
+    AddCommand(file, ID_FILE_EXPORT_DATABASE, QStringLiteral("&Export Database..."));
+    file->addSeparator();
+    AddCommand(file, ID_FILE_DONE, QStringLiteral("&Done\tCtrl+Enter"));
+    file->addSeparator();
+    AddCommand(file, ID_FILE_EXIT, QStringLiteral("&Exit"));
+
+    QMenu* edit = m_menuBar->addMenu(QStringLiteral("&Edit"));
+    AddCommand(edit, ID_EDIT_ADD_PETTY_CASH_ITEM, QStringLiteral("&Add Petty Cash Item...\tCtrl+N"));
+    AddCommand(edit, ID_EDIT_REMOVE_PETTY_CASH_ITEMS, QStringLiteral("&Remove Selected Petty Cash Items..."));
+    edit->addSeparator();
+    AddCommand(edit, ID_EDIT_CURRENCY_FORMAT, QStringLiteral("Edit &Currency Format..."));
+    AddCommand(edit, ID_EDIT_PREFERENCES, QStringLiteral("&Preferences...\tCtrl+K"));
+
+    QMenu* view = m_menuBar->addMenu(QStringLiteral("&View"));
+    QMenu* countries = view->addMenu(QStringLiteral("Currency by &Country"));
+    AddCommand(countries, ID_VIEW_COUNTRY_DEFAULT, QStringLiteral("&Default"));
+    view->addSeparator();
+    AddCommand(view, ID_VIEW_HIDE_RARE_DENOMINATIONS, QStringLiteral("Hide &Rare Denominations"));
+    AddCommand(view, ID_VIEW_EXPAND_PETTY_CASH_LIST, QStringLiteral("&Expand Petty Cash List"));
+
+    QMenu* reports = m_menuBar->addMenu(QStringLiteral("&Reports"));
+    AddCommand(reports, ID_REPORTS_CASH_COUNT_REPORT, QStringLiteral("Cash Counting &Report...\tCtrl+P"));
+    AddCommand(reports, ID_REPORTS_PREVIOUS_COUNTS, QStringLiteral("Previous Cash &Counts...\tCtrl+Shift+P"));
+
+    QMenu* help = m_menuBar->addMenu(QStringLiteral("&Help"));
+    AddCommand(help, ID_HELP_ONLINE_MANUAL, QStringLiteral("Online &Manual...\tF1"));
+    AddCommand(help, ID_HELP_VIDEO_TUTORIAL, QStringLiteral("&Video Tutorial\tAlt+F1"));
+    help->addSeparator();
+    AddCommand(help, ID_HELP_CHECK_FOR_UPDATES, QStringLiteral("Check For U&pdates..."));
+    AddCommand(help, ID_HELP_HOW_TO_UNINSTALL, QStringLiteral("Ho&w To Uninstall..."));
+    AddCommand(help, ID_HELP_FAQ, QStringLiteral("Frequently Asked &Questions..."));
+    help->addSeparator();
+    QMenu* bugs = help->addMenu(QStringLiteral("Bu&g Reports"));
+    AddCommand(bugs, ID_HELP_REPORT_BUG, QStringLiteral("Report a &Bug..."));
+    bugs->addSeparator();
+    AddCommand(bugs, ID_HELP_OPEN_EVENT_LOG, QStringLiteral("&Open Event Log"));
+    AddCommand(bugs, ID_HELP_EXPORT_EVENT_LOG, QStringLiteral("&Export Event Log..."));
+    AddCommand(help, ID_HELP_USER_FEEDBACK, QStringLiteral("&User Feedback..."));
+    AddCommand(help, ID_HELP_REQUEST_ACCESSIBILITY, QStringLiteral("Request A&ccessibility Improvement..."));
+    AddCommand(help, ID_HELP_SUGGEST_IMPROVEMENT, QStringLiteral("Suggest An &Improvement..."));
+    help->addSeparator();
+    AddCommand(help, ID_HELP_ABOUT, QStringLiteral("&About Pelkora..."));
+
+    m_menuBarHeight = m_menuBar->sizeHint().height();
+    m_menuBar->setGeometry(0, 0, width(), m_menuBarHeight);
+
+    // Each popup's items take their states from the window's update handlers
+    // as the popup opens.
+    ConnectPopupCommandUpdates(this, m_menuBar);
+}
+
+void CPelkoraDlg::CreateCommands()
+{
+    // Commands without a menu item: keys of the accelerator tables, and the
+    // header menu of the petty-cash list.
+    AddCommand(nullptr, ID_ACCEL_CLEAR_CASH_COUNT, QString());
+    AddCommand(nullptr, ID_ACCEL_RESTORE_LAST_COUNT, QString());
+    AddCommand(nullptr, ID_ACCEL_SELECT_ALL_PETTY_CASH, QString());
+    AddCommand(nullptr, ID_ACCEL_ADD_PETTY_CASH_ITEM, QString());
+    AddCommand(nullptr, ID_PETTY_HEADER_EDIT_COLUMNS, QStringLiteral("&Edit Columns..."));
+    AddCommand(nullptr, ID_PETTY_HEADER_RESET_COLUMNS, QStringLiteral("&Reset to Defaults"));
+
+    connect(Command(ID_FILE_CLEAR_CASH_COUNT), &QAction::triggered, this, [this] { OnFileClearCashCount(); });
+    connect(Command(ID_ACCEL_CLEAR_CASH_COUNT), &QAction::triggered, this, [this] { OnAccelClearCashCount(); });
+    connect(Command(ID_FILE_EXIT), &QAction::triggered, this, [this] { OnFileExit(); });
+    connect(Command(ID_ACCEL_SELECT_ALL_PETTY_CASH), &QAction::triggered, this, [this] { OnSelectAllPettyCashItems(); });
+}
+
+BOOL CPelkoraDlg::RunCommand(int id)
+{
+    QAction* action = Command(id);
+    if (!action || !action->isEnabled())
+        return FALSE;
+    action->trigger();
+    return TRUE;
+}
+
+void CPelkoraDlg::RemoveUninstallMenuItem()
+{
+    if (!m_menuBar) {
+        gEventLog.LogId(533);
+        return;
+    }
+    const QList<QAction*> menus = m_menuBar->actions();
+    QMenu* help = menus.size() > 4 ? menus[4]->menu() : nullptr;
+    if (!help) {
+        gEventLog.Log(534, "cnt=%d", int(menus.size()));
+        return;
+    }
+    for (QAction* item : help->actions()) {
+        if (CommandIdOf(item) == ID_HELP_HOW_TO_UNINSTALL) {
+            help->removeAction(item);
+            return;
+        }
+    }
+    gEventLog.Log(535, "id=%d", int(ID_HELP_HOW_TO_UNINSTALL));
+}
+
+BOOL CPelkoraDlg::OnUpdateCmdUI(CCmdUI& cmdUI)
+{
+    switch (cmdUI.Id()) {
+    case ID_EDIT_REMOVE_PETTY_CASH_ITEMS: {
+        const QWidget* remove = Control(IDC_REMOVE_PETTY_CASH);
+        cmdUI.Enable(remove && remove->isEnabled());
+        return TRUE;
+    }
+    default:
+        return FALSE;
+    }
+}
+
+void CPelkoraDlg::OnFileExit()
+{
+    QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
+}
+
+void CPelkoraDlg::OnSelectAllPettyCashItems()
+{
+    if (m_pettyList)
+        m_pettyList->selectAll();
+}
+
+void CPelkoraDlg::OnHelpInfo() { RunCommand(ID_HELP_ONLINE_MANUAL); }
+
+void CPelkoraDlg::OnPettyHeaderContextMenu(const QPoint& pos)
+{
+    if (!m_pettyList)
+        return;
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->setObjectName(QStringLiteral("135"));
+    menu->addAction(Command(ID_PETTY_HEADER_EDIT_COLUMNS));
+    menu->addAction(Command(ID_PETTY_HEADER_RESET_COLUMNS));
+    menu->popup(m_pettyList->header()->mapToGlobal(pos));
+}
