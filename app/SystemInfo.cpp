@@ -1,5 +1,7 @@
 #include "app/SystemInfo.h"
 
+#include "app/DisplayMonitors.h"
+
 #include "app/ProgramMainWindow.h"
 #include "foundation/EventLog.h"
 #include "foundation/Format.h"
@@ -284,19 +286,12 @@ SystemInfoDisplay CollectSystemInfoDisplay()
         display.screen = mainScreen->availableGeometry().size();
         display.window = mainWnd->frameGeometry().size();
     }
-    const QList<QScreen*> screens = QGuiApplication::screens();
-    for (QScreen* s : screens) {
-        MONITOR_DBG_INFO m;
-        m.err = 0;
-        m.rcMonitor = s->geometry();
-        m.rcWork = s->availableGeometry();
-        m.bitsPerPixel = s->depth();
-        m.dpiX = qRound(s->logicalDotsPerInchX() * s->devicePixelRatio());
-        m.dpiY = qRound(s->logicalDotsPerInchY() * s->devicePixelRatio());
-        m.dwFlags = s == QGuiApplication::primaryScreen() ? DWORD(MONITOR_DBG_INFO::MONITORINFOF_PRIMARY) : 0u;
-        m.SetDeviceName(s->name());
-        m.holdsAppWindow = s == mainScreen;
-        display.monitors.append(m);
+    // The monitor that holds the main window is the one sharing most of its area.
+    display.monitors = GetDisplayMonitors();
+    if (mainWnd) {
+        const int holder = MonitorFromRect(display.monitors, mainWnd->frameGeometry());
+        if (holder >= 0)
+            display.monitors[holder].holdsAppWindow = true;
     }
     return display;
 }
