@@ -3,6 +3,8 @@
 #include "EventLogCapture.h"
 #include "app/Dialog.h"
 
+#include "FitDialog.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -43,34 +45,6 @@ protected:
     }
 };
 
-// A window that ends itself with the rescale result while it is larger than
-// its screen, as the main window does.
-class FitDialog : public CDialog {
-public:
-    FitDialog(RescaleRecord* record, QSize screen) : m_record(record), m_screen(screen) {}
-
-protected:
-    void BuildControls() override
-    {
-        auto* grid = new QGridLayout(this);
-        for (int row = 0; row < 6; ++row) {
-            grid->addWidget(new QLabel(QStringLiteral("Denomination row %1 with its name").arg(row), this), row, 0);
-            grid->addWidget(new QLabel(QStringLiteral("9,999,999.99"), this), row, 1);
-        }
-    }
-    BOOL OnInitDialog() override
-    {
-        if (m_record->attempt < 8 && (width() > m_screen.width() || height() > m_screen.height())) {
-            ++m_record->attempt;
-            EndDialog(kRescaleDialogResult);
-        }
-        return TRUE;
-    }
-
-private:
-    RescaleRecord* m_record;
-    QSize m_screen;
-};
 
 class DialogRunner : public ::testing::Test {
 protected:

@@ -12,6 +12,8 @@
 #include "foundation/UserLocale.h"
 #include "storage/DbLocation.h"
 
+#include "FitDialog.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -53,34 +55,6 @@ private:
     std::vector<int>* m_sizes;
 };
 
-// A window with real content that ends itself for a rescale while it is
-// larger than the given screen, as the main window does.
-class FitWindow : public CDialog {
-public:
-    FitWindow(RescaleRecord* record, QSize screen) : m_record(record), m_screen(screen) {}
-
-protected:
-    void BuildControls() override
-    {
-        auto* grid = new QGridLayout(this);
-        for (int row = 0; row < 8; ++row) {
-            grid->addWidget(new QLabel(QStringLiteral("Denomination row %1 with its name").arg(row), this), row, 0);
-            grid->addWidget(new QLabel(QStringLiteral("9,999,999.99"), this), row, 1);
-        }
-    }
-    BOOL OnInitDialog() override
-    {
-        if (m_record->attempt < 8 && (width() > m_screen.width() || height() > m_screen.height())) {
-            ++m_record->attempt;
-            EndDialog(kRescaleDialogResult);
-        }
-        return TRUE;
-    }
-
-private:
-    RescaleRecord* m_record;
-    QSize m_screen;
-};
 
 class MainWindowLoop : public ::testing::Test {
 protected:
@@ -168,7 +142,7 @@ TEST_F(MainWindowLoop, AWindowTooLargeForASmallScreenIsShownAtTheSizeThatFits)
 {
     auto sizeAt = [](int points) {
         RescaleRecord record;
-        FitWindow probe(&record, QSize(100000, 100000));
+        FitDialog probe(&record, QSize(100000, 100000), 8);
         QFont f = probe.font();
         f.setPointSize(points);
         probe.setFont(f);
@@ -180,7 +154,7 @@ TEST_F(MainWindowLoop, AWindowTooLargeForASmallScreenIsShownAtTheSizeThatFits)
     ASSERT_LT(at11.width(), sizeAt(12).width());
     const QSize screen(at11.width(), 100000);
 
-    app.SetMainWindowFactory([screen](CPelkoraApp&, RescaleRecord* r) { return std::make_unique<FitWindow>(r, screen); });
+    app.SetMainWindowFactory([screen](CPelkoraApp&, RescaleRecord* r) { return std::make_unique<FitDialog>(r, screen, 8); });
     EXPECT_EQ(app.RunMainWindow(), IDOK);
     EXPECT_EQ(shownAt, std::vector<int>{11});
     EXPECT_TRUE(script.Boxes().isEmpty());
