@@ -149,11 +149,12 @@ int CCryptoHelper::DeriveKeyPbkdf2(QStringView password, const void* salt, std::
             hmac.Final(u.data());
             std::memcpy(t.data(), u.data(), u.size());
             done = 1;
-            for (DWORD j = 2; j <= iterations; ++j) {
+            // 64-bit counter: a 32-bit one would wrap back below an iteration count of 0xFFFFFFFF.
+            for (std::uint64_t j = 2; j <= iterations; ++j) {
                 hmac.Update(u.data(), u.size());
                 hmac.Final(u.data());
                 CryptoPP::xorbuf(t.data(), u.data(), t.size());
-                done = j;
+                done = (long long)j;
                 if (cancel.IsSet()) {
                     done = -1;
                     break;

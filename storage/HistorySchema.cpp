@@ -514,7 +514,7 @@ BOOL ConvertOldDb(const QString& path, const QString& oldVersion)
     return ok;
 }
 
-BOOL MigrateDbFrom12(const QString& fromVersion, CHistoryDb&, CHistoryDb& converted)
+BOOL MigrateDbFrom12(const QString&, CHistoryDb&, CHistoryDb& converted)
 {
     // A t7 that the conversion has just made (a file without it) has f5 already.
     bool hasF5 = false;
@@ -530,12 +530,12 @@ BOOL MigrateDbFrom12(const QString& fromVersion, CHistoryDb&, CHistoryDb& conver
     QString desc;
     const QString alter = CHistoryDb::FormatSql(u"ALTER TABLE `%s` ADD COLUMN `%s` VARCHAR(%d)", u"t7", u"f5", 48);
     if (!converted.Exec(alter, nullptr, &desc)) {
-        gEventLog.Log(499, u"sql=\"%s\", desc=%s, from=%s", alter, desc, fromVersion);
+        gEventLog.Log(499, u"sql=\"%s\", desc=%s", alter, desc);
         return FALSE;
     }
     const QString fill = CHistoryDb::FormatSql(u"UPDATE `%s` SET `%s`='%s'", u"t7", u"f5", SqlEscape(u""));
     if (!converted.Exec(fill, nullptr, &desc)) {
-        gEventLog.Log(500, u"sql=\"%s\", desc=%s, from=%s", fill, desc, fromVersion);
+        gEventLog.Log(500, u"sql=\"%s\", desc=%s", fill, desc);
         return FALSE;
     }
     return TRUE;
@@ -600,7 +600,7 @@ BOOL ImportV11History(CHistoryDb& db, const QString& v11Path, QString* error)
     // What was stored is kept even when some records failed.
     desc.clear();
     if (!transaction.Commit(&desc)) {
-        gEventLog.Log(496, u"file=\"%s\", cnt=%d, desc=%s", v11Path, count, desc);
+        gEventLog.Log(496, u"file=\"%s\", cnt=%d", v11Path, count);
         SetError(error, desc);
         return FALSE;
     }

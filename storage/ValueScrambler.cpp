@@ -3,6 +3,8 @@
 #include "foundation/EventLog.h"
 #include "foundation/Format.h"
 #include "foundation/LastError.h"
+#include "foundation/LocaleIds.h"
+#include "storage/HistoryDb.h"
 #include "storage/Sha1.h"
 #include "storage/SettingsStore.h"
 
@@ -97,23 +99,6 @@ double TextToDouble(const QString& text)
     if (CLocale())
         return strtod_l(latin.constData(), nullptr, CLocale());
     return std::strtod(latin.constData(), nullptr);
-}
-
-// A date as the user's locale writes it: the short date alone at midnight,
-// else the short date and the time with seconds.
-QString FormatUserDate(const OleDateTime& date)
-{
-    const QDateTime dt = date.ToLocal();
-    if (!dt.isValid())
-        return date.FormatC();
-    const QLocale locale = QLocale::system();
-    QString text = locale.toString(dt.date(), QLocale::ShortFormat);
-    if (dt.time() != QTime(0, 0, 0)) {
-        QString timeFormat = locale.timeFormat(QLocale::LongFormat);
-        timeFormat.remove(QLatin1Char('t'));
-        text += QLatin1Char(' ') + locale.toString(dt.time(), timeFormat.trimmed());
-    }
-    return text;
 }
 
 // A date or date and time in the user's locale, or ISO 8601.
@@ -493,7 +478,7 @@ BOOL CValueScrambler::GetScrambledText(sqlite3_stmt* stmt, int colIdx, QString& 
             SetErrorText(error, QStringLiteral("Empty date"));
             return FALSE;
         }
-        value = FormatUserDate(OleDateTime(v.AsDouble()));
+        value = FormatDateTimeWithLocale(OleDateTime(v.AsDouble()), 0, LOCALE_USER_DEFAULT);
         return TRUE;
     }
 }
