@@ -164,13 +164,15 @@ BOOL CPelkoraApp::InitInstance()
 
     LoadSettings();
 
-    if (!LoadPersistentData(TRUE, TRUE)) {
+    // Without the database there is no main window, but a locale that
+    // cannot be set up is still reported.
+    const BOOL dataLoaded = LoadPersistentData(TRUE, TRUE);
+    if (!dataLoaded)
         gEventLog.Log(828);
-        return FALSE;
-    }
 
     CheckLocales();
-    RunMainWindow();
+    if (dataLoaded)
+        RunMainWindow();
     return FALSE;
 }
 

@@ -342,15 +342,15 @@ QString FormatSystemInfoText(const SystemInfoFacts& f, const SystemInfoDisplay* 
     for (qsizetype i = 0; i < count; ++i) {
         const MONITOR_DBG_INFO& m = display->monitors[i];
         text += count == 1 ? QStringLiteral("Mon") : FormatString(u"Mon(%d)", int(i + 1));
-        if (m.err != 0) {
+        if (m.err != 0)
             text += FormatString(u": <Err:%d>", m.err);
-        } else {
+        else
             text += FormatString(u": Rc:[%s], Wrk:[%s], Sz:[w=%d, h=%d]", RectText(m.rcMonitor), RectText(m.rcWork),
                                  qAbs(m.rcMonitor.width()), qAbs(m.rcMonitor.height()));
-            text += FormatString(u", DPI:[x=%s, y=%s], BPP=%d", DpiText(m.dpiX), DpiText(m.dpiY), m.bitsPerPixel);
-        }
-        if (i + 1 < count)
-            text += QStringLiteral("; ");
+        // A monitor whose rectangles could not be read still has its DPI and
+        // colour depth part (as far as they were read) and the separator.
+        text += FormatString(u", DPI:[x=%s, y=%s], BPP=%d%s", DpiText(m.dpiX), DpiText(m.dpiY), m.bitsPerPixel,
+                             i + 1 < count ? QStringLiteral("; ") : QString());
     }
     return text;
 }

@@ -241,7 +241,7 @@ void CPelkoraDlg::RecalcTotals(BOOL show, COUNT_SUMMARY* out)
             break;
         }
         if (!item.GetAmountFormatter()) {
-            gEventLog.Log(938, u"CFR={%s}, PCI={%s}", item.CFR.ToLogString(), item.ToLogString());
+            gEventLog.Log(938, u"CFR={%s}", item.ToLogString());
             s.pttyCsh = 0.0;
             break;
         }

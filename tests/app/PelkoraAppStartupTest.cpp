@@ -262,6 +262,21 @@ TEST_F(StartUp, ADatabaseThatCannotBeOpenedEndsTheProgramWithoutAWindow)
     EXPECT_EQ(m_script.Boxes().size(), 1) << "the database's own message only";
 }
 
+TEST_F(StartUp, AMissingUserLocaleIsReportedEvenWhenTheDatabaseCannotBeOpened)
+{
+    ASSERT_TRUE(QDir().mkpath(DbPath()));
+    const ScopedUserLocale locale(QStringLiteral("xx_XX.UTF-8"));
+    CPelkoraApp app;
+    app.SetMainWindowFactory([](CPelkoraApp&, RescaleRecord*) { return std::make_unique<CDialog>(); });
+    EventLogCapture log;
+    EXPECT_FALSE(app.InitInstance());
+    EXPECT_EQ(m_windowsRun, 0);
+    EXPECT_EQ(log.CountContaining(QStringLiteral("[828]")), 1);
+    EXPECT_EQ(log.CountContaining(QStringLiteral("[165] ")), 1);
+    ASSERT_EQ(m_script.Boxes().size(), 2) << "the database's message, then the locale's";
+    EXPECT_TRUE(m_script.Boxes()[1].text.startsWith(QStringLiteral("ERROR: Failed to set up the default locale.")));
+}
+
 TEST_F(StartUp, AMissingUserLocaleIsReportedAndTheProgramGoesOn)
 {
     const ScopedUserLocale locale(QStringLiteral("xx_XX.UTF-8"));

@@ -221,7 +221,7 @@ TEST_F(SystemInfo, DiagnosticTextDisplayPart)
                         "BPP=24")},
         {"two monitors, one failed, sizes unknown", two,
          QStringLiteral("Scr:[Err]; Wnd:[Err]; Mon(1): Rc:[l=-1280, t=0, r=0, b=1024], Wrk:[l=-1280, t=0, r=0, b=984], "
-                        "Sz:[w=1280, h=1024], DPI:[x=96 px (100%), y=?], BPP=32; Mon(2): <Err:31>")},
+                        "Sz:[w=1280, h=1024], DPI:[x=96 px (100%), y=?], BPP=32; Mon(2): <Err:31>, DPI:[x=?, y=?], BPP=-1")},
     };
     for (const Case& c : cases)
         EXPECT_EQ(FormatSystemInfoText(SampleFacts(), &c.display), head + QStringLiteral("; ") + c.tail) << c.what;

@@ -417,7 +417,7 @@ TEST_F(CountSheet, PettyItemWithoutAUsableFormatCountsNothing)
     m_dlg->RecalcTotals(TRUE, nullptr);
     EXPECT_EQ(Field(IDC_PETTY_CASH_TOTAL)->text(), QStringLiteral("0.00"));
     EXPECT_EQ(Field(IDC_DIFFERENCE)->text(), QStringLiteral("50.00"));
-    EXPECT_EQ(log.Texts().filter(QStringLiteral("[938] CFR={")).size(), 1) << log.Texts().join(u'\n').toStdString();
+    EXPECT_EQ(log.Texts().filter(QStringLiteral("[938] CFR={") + broken.ToLogString() + u'}').size(), 1) << log.Texts().join(u'\n').toStdString();
 }
 
 TEST_F(CountSheet, AccessibleValuesOfTheAmountFields)
