@@ -56,7 +56,8 @@ QString PosixLocaleName::Utf8Name() const
 
 QString UserLocale::NameFromEnvironment()
 {
-    for (const char* var : {"LC_MONETARY", "LC_ALL", "LANG"}) {
+    // The C library's own order: LC_ALL overrides every category.
+    for (const char* var : {"LC_ALL", "LC_MONETARY", "LANG"}) {
         const QString v = qEnvironmentVariable(var);
         if (!v.isEmpty())
             return v;

@@ -1,6 +1,6 @@
 #pragma once
 // The user's regional settings as this program reads them: the POSIX locale
-// that governs money (LC_MONETARY, else LC_ALL, else LANG; "C" when none is
+// that governs money (LC_ALL, else LC_MONETARY, else LANG; "C" when none is
 // set). Everything that asks for "the user's locale" goes through Name(), so a
 // test can run the regional code under any locale without touching the
 // process environment.

@@ -237,6 +237,42 @@ TEST(CountryTable, UserCountryFromTheLocaleTerritory)
     }
 }
 
+TEST(UserLocale, EnvironmentInTheCLibrarysOrder)
+{
+    struct Case {
+        const char* lcAll;
+        const char* lcMonetary;
+        const char* lang;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"de_DE.UTF-8", "en_US.UTF-8", "ru_RU.UTF-8", "de_DE.UTF-8"},
+        {"", "en_GB.UTF-8", "ru_RU.UTF-8", "en_GB.UTF-8"},
+        {"", "", "ru_RU.UTF-8", "ru_RU.UTF-8"},
+        {"", "", "", "C"},
+    };
+    const char* names[] = {"LC_ALL", "LC_MONETARY", "LANG"};
+    QByteArray saved[3];
+    bool wasSet[3];
+    for (int i = 0; i < 3; ++i) {
+        wasSet[i] = qEnvironmentVariableIsSet(names[i]);
+        saved[i] = qgetenv(names[i]);
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        const char* values[] = {c.lcAll, c.lcMonetary, c.lang};
+        for (int i = 0; i < 3; ++i)
+            qputenv(names[i], values[i]);
+        EXPECT_EQ(UserLocale::NameFromEnvironment(), QString::fromLatin1(c.expected));
+    }
+    for (int i = 0; i < 3; ++i) {
+        if (wasSet[i])
+            qputenv(names[i], saved[i]);
+        else
+            qunsetenv(names[i]);
+    }
+}
+
 TEST(CountryTable, OwnCountryTakesTheRegionalFormat)
 {
     // Jamaica shares code 1 with the United States; its own code is chosen by
