@@ -1,6 +1,7 @@
 #include "storage/CountedByUserLists.h"
 
 #include "foundation/EventLog.h"
+#include "storage/ChangeStatus.h"
 #include "storage/HistoryDb.h"
 
 namespace {
@@ -88,15 +89,7 @@ BOOL CountedByUserLists::LoadUsers(CHistoryDb& db)
 
 int CountedByUserLists::StatusOf(DWORD id) const
 {
-    const _CNTD_BY_USER* cur = FindIn(users, id);
-    const _CNTD_BY_USER* old = FindIn(snapshot, id);
-    if (cur && old)
-        return SameUser(*cur, *old) ? _STATUS_AND_ID::Unchanged : _STATUS_AND_ID::Update;
-    if (cur)
-        return _STATUS_AND_ID::Insert;
-    if (old)
-        return _STATUS_AND_ID::Delete;
-    return _STATUS_AND_ID::Unchanged;
+    return ChangeStatus(FindIn(users, id), FindIn(snapshot, id), SameUser);
 }
 
 BOOL CountedByUserLists::SaveUsers(CHistoryDb& db, DWORD id, QList<_STATUS_AND_ID>* changes, BOOL force)
@@ -119,7 +112,7 @@ BOOL CountedByUserLists::SaveUsers(CHistoryDb& db, DWORD id, QList<_STATUS_AND_I
     QList<_STATUS_AND_ID> plan;
     for (const _CNTD_BY_USER& u : users) {
         const _CNTD_BY_USER* old = FindIn(snapshot, u.id);
-        int status = !old ? _STATUS_AND_ID::Insert : (SameUser(u, *old) ? _STATUS_AND_ID::Unchanged : _STATUS_AND_ID::Update);
+        int status = ChangeStatus(&u, old, SameUser);
         if (status == _STATUS_AND_ID::Unchanged && force)
             status = _STATUS_AND_ID::Update;
         if (status != _STATUS_AND_ID::Unchanged)

@@ -1,6 +1,7 @@
 #include "storage/PettyCashLists.h"
 
 #include "foundation/EventLog.h"
+#include "storage/ChangeStatus.h"
 #include "storage/DbTransaction.h"
 #include "storage/HistoryDb.h"
 
@@ -111,15 +112,7 @@ BOOL PettyCashLists::LoadPettyCash(CHistoryDb& db, int lmt, const CurrencyFormat
 
 int PettyCashLists::StatusOf(DWORD id) const
 {
-    const _PTTY_CASH_ITM* cur = FindPettyCashItem(items, id);
-    const _PTTY_CASH_ITM* old = FindPettyCashItem(snapshot, id);
-    if (cur && old)
-        return SamePettyCashItem(*cur, *old) ? _STATUS_AND_ID::Unchanged : _STATUS_AND_ID::Update;
-    if (cur)
-        return _STATUS_AND_ID::Insert;
-    if (old)
-        return _STATUS_AND_ID::Delete;
-    return _STATUS_AND_ID::Unchanged;
+    return ChangeStatus(FindPettyCashItem(items, id), FindPettyCashItem(snapshot, id), SamePettyCashItem);
 }
 
 BOOL PettyCashLists::SavePettyCash(CHistoryDb& db, DWORD ctryCd, DWORD id, QList<_PTTY_CSH_STATUS_AND_ID>* changes,
@@ -143,8 +136,7 @@ BOOL PettyCashLists::SavePettyCash(CHistoryDb& db, DWORD ctryCd, DWORD id, QList
             return TRUE;
         for (const _PTTY_CASH_ITM& item : items) {
             const _PTTY_CASH_ITM* old = FindPettyCashItem(snapshot, item.id);
-            int status = !old ? _STATUS_AND_ID::Insert
-                              : (SamePettyCashItem(item, *old) ? _STATUS_AND_ID::Unchanged : _STATUS_AND_ID::Update);
+            int status = ChangeStatus(&item, old, SamePettyCashItem);
             if (status == _STATUS_AND_ID::Unchanged && force)
                 status = _STATUS_AND_ID::Update;
             if (status != _STATUS_AND_ID::Unchanged)
