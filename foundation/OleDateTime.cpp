@@ -1,5 +1,6 @@
 #include "foundation/OleDateTime.h"
 
+#include "foundation/Clock.h"
 #include "foundation/Format.h"
 
 #include <QMutex>
@@ -119,7 +120,7 @@ OleDateTime OleDateTime::Null() noexcept
     return d;
 }
 
-OleDateTime OleDateTime::GetCurrentTime() { return FromLocal(QDateTime::currentDateTime()); }
+OleDateTime OleDateTime::GetCurrentTime() { return FromLocal(Clock::NowLocal()); }
 
 BOOL OleDateTime::SetDateTime(int year, int month, int day, int hour, int minute, int second) noexcept
 {

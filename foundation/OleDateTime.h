@@ -26,7 +26,7 @@ public:
     explicit OleDateTime(double dayNumber) noexcept;
     OleDateTime(int year, int month, int day, int hour, int minute, int second) noexcept;
 
-    static OleDateTime GetCurrentTime();  // local time now
+    static OleDateTime GetCurrentTime();  // local time now, read from Clock::NowLocal()
     static OleDateTime Null() noexcept;
     static OleDateTime Invalid() noexcept { return OleDateTime(); }
 

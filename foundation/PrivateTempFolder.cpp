@@ -102,3 +102,25 @@ QString PrivateTempFolder::CreateFile(QStringView prefix, QStringView suffix)
     ::close(fd);
     return path;
 }
+
+QString PrivateTempFolder::CreateUniqueFolder(const QString& parent, QStringView prefix)
+{
+    if (parent.isEmpty()) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return QString();
+    }
+    const QString base = parent.endsWith(QLatin1Char('/')) ? parent : parent + QLatin1Char('/');
+    for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
+        const QString candidate = base + prefix.toString() + RandomHex();
+        if (::mkdir(QFile::encodeName(candidate).constData(), 0700) == 0) {
+            SetLastError(ERROR_SUCCESS);
+            return candidate;
+        }
+        if (errno != EEXIST) {
+            SetLastErrorFromErrno(errno);
+            return QString();
+        }
+    }
+    SetLastError(ERROR_FILE_EXISTS);
+    return QString();
+}

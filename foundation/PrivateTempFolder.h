@@ -30,4 +30,9 @@ int CreateUniqueFile(const QString& folder, QStringView prefix, QStringView suff
 // A new empty file in the private folder; its path, or empty with the last error set.
 QString CreateFile(QStringView prefix, QStringView suffix);
 
+// Creates a new folder in parent, exclusively and with mode 0700, named
+// prefix followed by 32 random hex digits. Returns its path, or empty with
+// the last error set.
+QString CreateUniqueFolder(const QString& parent, QStringView prefix);
+
 } // namespace PrivateTempFolder

@@ -7,6 +7,9 @@
 // The developers' support address, the %s (or #E#, #DEV#) of the messages that
 // ask the user to contact the developers.
 inline constexpr char16_t kSupportEmail[] = u"support@vontaro.example";
+// The product web site: every page the program opens (manual, tutorials, FAQ,
+// feedback, updates, the report footers) is a path on this host.
+inline constexpr char16_t kWebHost[] = u"https://www.vontaro.example";
 
 // The translation's country code ("1" English, "7" Russian).
 inline constexpr int IDS_UI_COUNTRY_CODE                   = 0;

@@ -50,3 +50,13 @@ void DecodeObfuscatedString(const char16_t* stored, std::uint16_t key, QString& 
 // The title of a petty-cash list column (1 item, 2 date, 4 amount, 8 user);
 // the long form spells the amount column out. Other ids give an empty text.
 QString GetPettyCashColumnTitle(int columnId, BOOL longForm);
+
+// Text placed in an HTML page: '&', '<', '>' and '"' become "&amp;", "&lt;",
+// "&gt;" and "&quot;", the ampersand first. A null text gives an empty one.
+QString MakeHtmlSafe(const QString& text);
+
+// A query value: the text's UTF-8 bytes, a blank as '+', ASCII letters,
+// digits and - _ ! * ( ) . kept, every other byte as '%' and two lower-case
+// hex digits ("é" -> "%c3%a9"). Empty when the text holds an unpaired
+// surrogate and so has no UTF-8 form.
+QString UrlEncode(const QString& text);

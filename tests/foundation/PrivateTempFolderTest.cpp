@@ -97,3 +97,27 @@ TEST(PrivateTempFolder, FilesAreNewAndUnpredictable)
 }
 
 } // namespace
+
+namespace {
+
+TEST(PrivateTempFolderUnique, FoldersAreNewAndPrivate)
+{
+    const QString parent = PrivateTempFolder::Path();
+    ASSERT_FALSE(parent.isEmpty());
+    const QString a = PrivateTempFolder::CreateUniqueFolder(parent, u"out_");
+    const QString b = PrivateTempFolder::CreateUniqueFolder(parent, u"out_");
+    ASSERT_FALSE(a.isEmpty());
+    ASSERT_FALSE(b.isEmpty());
+    EXPECT_NE(a, b);
+    EXPECT_TRUE(QFileInfo(a).fileName().startsWith(QStringLiteral("out_")));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(a).constData(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_TRUE(PrivateTempFolder::CreateUniqueFolder(parent + QStringLiteral("/missing"), u"x").isEmpty());
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_FILE_NOT_FOUND));
+    QDir(a).removeRecursively();
+    QDir(b).removeRecursively();
+}
+
+} // namespace

@@ -146,3 +146,31 @@ TEST(PettyCashColumnTitle, UnknownColumnsHaveNoTitle)
 }
 
 } // namespace
+
+namespace {
+
+TEST(HtmlAndUrlText, EscapesAndEncodes)
+{
+    EXPECT_EQ(MakeHtmlSafe(QStringLiteral("<b>Ann & \"Co\"</b>")),
+              QStringLiteral("&lt;b&gt;Ann &amp; &quot;Co&quot;&lt;/b&gt;"));
+    EXPECT_EQ(MakeHtmlSafe(QStringLiteral("&amp;")), QStringLiteral("&amp;amp;"));
+    EXPECT_EQ(MakeHtmlSafe(QString()), QString(""));
+
+    struct Case {
+        QString text;
+        QString expected;
+    };
+    const Case cases[] = {
+        {QStringLiteral("1.3.17"), QStringLiteral("1.3.17")},
+        {QStringLiteral("Vontaro - Pelkora"), QStringLiteral("Vontaro+-+Pelkora")},
+        {QStringLiteral("\u00e9"), QStringLiteral("%c3%a9")},
+        {QStringLiteral("a_b!*()"), QStringLiteral("a_b!*()")},
+        {QStringLiteral("x=1&y;\n"), QStringLiteral("x%3d1%26y%3b%0a")},
+        {QString(), QString()},
+        {QString(QChar(0xD800)), QString()},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(UrlEncode(c.text), c.expected) << c.text.toStdString();
+}
+
+} // namespace
