@@ -1,5 +1,8 @@
 #include "app/Dialog.h"
 
+#include <QEventLoop>
+#include <QPointer>
+
 namespace {
 CDialog::ModalLoopHook& Hook()
 {
@@ -42,21 +45,45 @@ int CDialog::DoModal()
         setResult(result);
     } else {
         const ModalLoopHook hook = Hook();
-        result = hook ? hook(*this) : exec();
+        result = hook ? hook(*this) : RunModalLoop();
     }
     m_running = false;
     return result;
 }
 
+int CDialog::RunModalLoop()
+{
+    // QDialog::exec() would end its loop when the dialog is merely hidden;
+    // this loop ends only in done().
+    setWindowModality(m_applicationModal ? Qt::ApplicationModal : Qt::NonModal);
+    setResult(0);
+    show();
+    QEventLoop loop;
+    QPointer<CDialog> self(this);
+    m_loop = &loop;
+    loop.exec(QEventLoop::DialogExec);
+    if (!self)
+        return 0;
+    m_loop = nullptr;
+    return result();
+}
+
+void CDialog::done(int result)
+{
+    QDialog::done(result);
+    if (m_loop)
+        m_loop->exit(0);
+}
+
 void CDialog::EndDialog(int result)
 {
-    if (m_initialising || !isVisible()) {
+    if (m_initialising || (!isVisible() && !m_loop)) {
         m_endedEarly = true;
         m_earlyResult = result;
         setResult(result);
         return;
     }
-    QDialog::done(result);
+    done(result);
 }
 
 void CDialog::OnOK() { EndDialog(IDOK); }

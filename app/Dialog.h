@@ -7,12 +7,17 @@
 //
 // Escape and the window's close button go to OnCancel(), an accepting button
 // to OnOK(); the defaults end the dialog with IDCANCEL and IDOK.
+//
+// The modal loop ends only through EndDialog (done, accept, reject): hiding
+// the dialog, as a window shown over it for a while may do, keeps it running.
 #include "app/DialogResults.h"
 #include "foundation/WinTypes.h"
 
 #include <QDialog>
 
 #include <functional>
+
+class QEventLoop;
 
 class CDialog : public QDialog {
     Q_OBJECT
@@ -39,6 +44,12 @@ public:
     using ModalLoopHook = std::function<int(CDialog&)>;
     static void SetModalLoopHook(ModalLoopHook hook);
 
+    // The dialog blocks input to the program's other windows while it runs
+    // (the default), or runs its loop as a window of its own that leaves
+    // them alone.
+    void SetApplicationModal(bool modal) { m_applicationModal = modal; }
+    bool IsApplicationModal() const { return m_applicationModal; }
+
 protected:
     virtual void BuildControls() {}
     virtual BOOL OnInitDialog() { return TRUE; }
@@ -47,11 +58,17 @@ protected:
 
     void accept() override;
     void reject() override;
+    void done(int result) override;
 
 private:
+    // Shows the dialog and runs a local event loop until EndDialog.
+    int RunModalLoop();
+
     bool m_controlsCreated = false;
     bool m_running = false;
     bool m_initialising = false;
     bool m_endedEarly = false;
     int m_earlyResult = 0;
+    bool m_applicationModal = true;
+    QEventLoop* m_loop = nullptr;
 };
