@@ -246,6 +246,17 @@ TEST_F(EventStoreTest, DamagedRecordsAreSkippedAndTheNextAppendWorks)
     }
 }
 
+TEST_F(EventStoreTest, HeaderAloneDecidesTheNextNumber)
+{
+    // The first record after a rotation was torn: only the header says where
+    // numbering stands.
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(LogPath()).absolutePath()));
+    AppendBytes(LogPath(), "#pelkora-events\t1\t61\n61\t1\tC0020001\t2024-05-0");
+    auto store = MakeStore();
+    ASSERT_TRUE(store->Append(1, 1, QStringLiteral("S"), QStringLiteral("first whole record")));
+    EXPECT_EQ(Numbers(store->ReadAll()), QList<quint64>{61});
+}
+
 TEST_F(EventStoreTest, ConcurrentThreadsNeverShareANumber)
 {
     // Half the threads share one store, the others have one each, as separate
