@@ -443,10 +443,11 @@ private:
     int NextForwards(QByteArray& line)
     {
         for (;;) {
-            const qsizetype nl = m_buf.indexOf('\n', m_cursor);
+            const qsizetype nl = m_buf.indexOf('\n', std::max(m_cursor, m_searched));
             if (nl >= 0) {
                 const qsizetype from = m_cursor;
                 m_cursor = nl + 1;
+                m_searched = m_cursor;
                 if (m_skipping) {
                     m_skipping = false;
                     continue;
@@ -456,8 +457,10 @@ private:
             }
             m_buf.remove(0, m_cursor);
             m_cursor = 0;
+            m_searched = m_buf.size();
             if (m_buf.size() > kMaxLineBytes) {
                 m_buf.clear();
+                m_searched = 0;
                 m_skipping = true;
             }
             if (m_pos >= m_end)
@@ -485,7 +488,8 @@ private:
                 }
                 m_buf.clear();
             } else if (!m_buf.isEmpty()) {
-                const std::string_view v(m_buf.constData(), size_t(m_buf.size() - 1));
+                // Only the bytes read since the last look can hold the line feed.
+                const std::string_view v(m_buf.constData(), size_t(m_buf.size() - 1 - m_searched));
                 const size_t nl = v.rfind('\n');
                 if (nl != std::string_view::npos || m_pos == 0) {
                     const qsizetype from = nl == std::string_view::npos ? 0 : qsizetype(nl) + 1;
@@ -493,13 +497,16 @@ private:
                     if (!skipped)
                         line = m_buf.mid(from, m_buf.size() - 1 - from);
                     m_buf.truncate(from);
+                    m_searched = 0;
                     if (!skipped)
                         return 1;
                     continue;
                 }
+                m_searched = m_buf.size() - 1;
                 if (m_buf.size() > kMaxLineBytes) {
                     m_skipping = true;
                     m_buf = QByteArray(1, '\n');
+                    m_searched = 0;
                 }
             }
             if (m_pos == 0)
@@ -522,6 +529,10 @@ private:
     bool m_tailDropped = false;
     QByteArray m_buf;
     qsizetype m_cursor = 0;  // forwards: bytes of m_buf already handed out
+    // Bytes of m_buf known to hold no line feed, so that each byte is searched
+    // once however long its line: forwards, those before this offset;
+    // backwards, this many before the closing line feed.
+    qsizetype m_searched = 0;
 };
 
 // What a writer needs to know about a log file before it appends.

@@ -128,6 +128,10 @@ TEST_F(EventStoreTest, LongTextsAreCutWithoutSplittingACharacter)
     const QList<EventRecord> records = store->ReadAll();
     ASSERT_EQ(records.size(), 1);
     EXPECT_EQ(records[0].text, text.left(EventStore::kMaxTextLength - 1));
+
+    // The longest record spans many of the blocks a writer reads the tail in.
+    ASSERT_TRUE(MakeStore()->Append(1, 1, QStringLiteral("S"), QStringLiteral("next")));
+    EXPECT_EQ(Numbers(store->ReadAll(EventReadOrder::NewestFirst)), (QList<quint64>{2, 1}));
 }
 
 TEST_F(EventStoreTest, ReadsNewestFirstAndFiltersBySourceIgnoringCase)
@@ -217,6 +221,7 @@ TEST_F(EventStoreTest, DamagedRecordsAreSkippedAndTheNextAppendWorks)
              return b;
          }},
         {"garbage that is not UTF-8", [](const QByteArray&) { return QByteArray("\xff\xfe\x80\tx\t\\q", 8); }},
+        {"long line across many read blocks", [](const QByteArray&) { return QByteArray(600 * 1024, 'x') + '\n'; }},
         {"overlong line", [](const QByteArray&) { return QByteArray(1536 * 1024, 'x') + '\n'; }},
         {"overlong torn line", [](const QByteArray&) { return QByteArray(1536 * 1024, 'x'); }},
     };
