@@ -1,5 +1,6 @@
 #include "foundation/EventStore.h"
 
+#include "foundation/EventLog.h"
 #include "foundation/LastError.h"
 #include "foundation/TextCompare.h"
 
@@ -11,6 +12,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <string_view>
 #include <utility>
@@ -35,6 +37,13 @@ constexpr qint64 kTailBlock = 4096;
 constexpr qsizetype kMaxLineBytes = 1024 * 1024;
 // Room for the header line when it is read back.
 constexpr qint64 kHeaderReadBytes = 128;
+// The highest number that a writer can follow with a note and a record.
+// Numbers above it come only from damage: counting one a microsecond would
+// take half a million years to get there. A writer skips them so that the
+// numbers after them never wrap to 0, which readers refuse.
+constexpr quint64 kLastFollowableNumber = std::numeric_limits<quint64>::max() - 2;
+// Site code of the note a writer leaves when it skips such a number.
+constexpr int kDamagedNumberCode = 1690;
 
 // ---- file handles ----
 
@@ -537,9 +546,10 @@ private:
 
 // What a writer needs to know about a log file before it appends.
 struct FileTail {
-    quint64 lastNumber = 0;  // the highest number the file accounts for
-    bool numbered = false;   // the file has a header or a record
-    bool endsClean = true;   // empty, or ends with a line feed
+    quint64 lastNumber = 0;     // the highest number the file accounts for
+    bool numbered = false;      // the file has a header or a record
+    bool endsClean = true;      // empty, or ends with a line feed
+    quint64 damagedNumber = 0;  // the highest number skipped as damage; 0 when none
 };
 
 bool ScanFile(int fd, qint64 size, FileTail& tail)
@@ -557,7 +567,8 @@ bool ScanFile(int fd, qint64 size, FileTail& tail)
         return false;
     const qsizetype nl = head.indexOf('\n');
     quint64 first = 0;
-    if (nl >= 0 && DecodeHeader(QByteArrayView(head).first(nl), first)) {
+    const bool hasHeader = nl >= 0 && DecodeHeader(QByteArrayView(head).first(nl), first);
+    if (hasHeader && first - 1 <= kLastFollowableNumber) {
         tail.lastNumber = first - 1;
         tail.numbered = true;
     }
@@ -572,11 +583,19 @@ bool ScanFile(int fd, qint64 size, FileTail& tail)
             break;
         EventRecord rec;
         if (DecodeRecord(line, rec)) {
+            if (rec.number > kLastFollowableNumber) {
+                tail.damagedNumber = std::max(tail.damagedNumber, rec.number);
+                continue;
+            }
             tail.lastNumber = std::max(tail.lastNumber, rec.number);
             tail.numbered = true;
-            break;
+            return true;
         }
     }
+    // Only without a record does the header decide, and only then is a
+    // damaged one in the way.
+    if (hasHeader && !tail.numbered)
+        tail.damagedNumber = std::max(tail.damagedNumber, first);
     return true;
 }
 
@@ -645,9 +664,12 @@ BOOL EventStore::Append(int type, DWORD eventId, const QString& source, const QS
         record.timeUtc = QDateTime::currentDateTimeUtc();
         record.source = Clip(source, kMaxSourceLength);
         record.text = Clip(text, kMaxTextLength);
-        const DWORD error = AppendLocked(record);
+        EventRecord note;
+        const DWORD error = AppendLocked(record, note);
         if (m_sink) {
             try {
+                if (note.number != 0)
+                    m_sink(SystemLogPriority(note.type), note.source.toUtf8(), note.text.toUtf8());
                 m_sink(SystemLogPriority(type), record.source.toUtf8(), record.text.toUtf8());
             } catch (...) {
                 // The system log is a copy; the file decides the result.
@@ -666,7 +688,7 @@ BOOL EventStore::Append(int type, DWORD eventId, const QString& source, const QS
     return FALSE;
 }
 
-DWORD EventStore::AppendLocked(EventRecord& record)
+DWORD EventStore::AppendLocked(EventRecord& record, EventRecord& note)
 {
     const QByteArray lockPath = m_pathBytes + ".lock";
     Fd lock(OpenFile(lockPath, O_RDWR | O_CREAT));
@@ -685,6 +707,7 @@ DWORD EventStore::AppendLocked(EventRecord& record)
         return ErrnoToWinError(errno);
 
     quint64 last = 0;
+    quint64 damaged = 0;
     bool known = false;
     {
         const std::lock_guard guard(m_cacheMutex);
@@ -700,6 +723,7 @@ DWORD EventStore::AppendLocked(EventRecord& record)
         if (!ScanFile(log.get(), st.st_size, tail))
             return ErrnoToWinError(errno);
         last = tail.lastNumber;
+        damaged = tail.damagedNumber;
         torn = !tail.endsClean;
         if (!tail.numbered) {
             // A new file after a rotation, or one that lost its header:
@@ -711,16 +735,31 @@ DWORD EventStore::AppendLocked(EventRecord& record)
                 if (::fstat(old.get(), &ost) != 0 || !ScanFile(old.get(), ost.st_size, oldTail))
                     return ErrnoToWinError(errno);
                 last = std::max(last, oldTail.lastNumber);
+                damaged = std::max(damaged, oldTail.damagedNumber);
             } else if (errno != ENOENT) {
                 return ErrnoToWinError(errno);
             }
         }
     }
-    record.number = last + 1;
-    const QByteArray line = EncodeRecord(record);
+    QByteArray lines;
+    quint64 next = last + 1;
+    if (damaged != 0) {
+        note.number = next++;
+        note.type = CEventLog::TypeWarning;
+        note.eventId = CEventLog::EventIdForType(CEventLog::TypeWarning);
+        note.timeUtc = record.timeUtc;
+        note.source = record.source;
+        note.text = QStringLiteral("[%1] Damaged event log: number %2 cannot be followed and was skipped, numbering goes on after %3")
+                        .arg(kDamagedNumberCode)
+                        .arg(damaged)
+                        .arg(last);
+        lines += EncodeRecord(note);
+    }
+    record.number = next;
+    lines += EncodeRecord(record);
 
     qint64 size = st.st_size;
-    if (size > 0 && size + (torn ? 1 : 0) + line.size() > m_maxBytes) {
+    if (size > 0 && size + (torn ? 1 : 0) + lines.size() > m_maxBytes) {
         // A failed rename keeps writing to the full file rather than losing
         // the record; the next append tries again.
         if (::rename(m_pathBytes.constData(), (m_pathBytes + ".1").constData()) == 0) {
@@ -742,8 +781,8 @@ DWORD EventStore::AppendLocked(EventRecord& record)
     if (torn)
         out += '\n';
     if (size == 0)
-        out += EncodeHeader(record.number);
-    out += line;
+        out += EncodeHeader(last + 1);
+    out += lines;
     if (!WriteAll(log.get(), out)) {
         const int err = errno;
         // Take back what got in so that no half record stays behind.
@@ -753,7 +792,7 @@ DWORD EventStore::AppendLocked(EventRecord& record)
     }
 
     const std::lock_guard guard(m_cacheMutex);
-    m_cache.valid = ::fstat(log.get(), &st) == 0;
+    m_cache.valid = ::fstat(log.get(), &st) == 0 && record.number <= kLastFollowableNumber;
     m_cache.dev = quint64(st.st_dev);
     m_cache.ino = quint64(st.st_ino);
     m_cache.size = qint64(st.st_size);
