@@ -74,6 +74,8 @@ TEST_F(ValueScrambler, TextRoundTrip)
         QStringLiteral(u"Żółć € 𝄞 O'Brien"),
         QString(300, QChar(u'ж')),      // length word above 0
         QString(70000, QChar(u'x')),     // frame above 64 KiB
+        QChar(0xFEFF) + QStringLiteral("leading mark"),
+        QChar(0xFFFE) + QStringLiteral("leading swapped mark"),
     };
     for (const QString& t : texts) {
         const QString literal = m_s.EncodeString(t);
