@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <array>
@@ -275,13 +276,15 @@ bool Unescape(QByteArrayView in, QString& out)
 {
     out.clear();
     out.reserve(in.size());
+    // No byte-order-mark detection: a run of text may begin with U+FEFF.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     qsizetype i = 0;
     while (i < in.size()) {
         qsizetype j = i;
         while (j < in.size() && in[j] != '\\')
             ++j;
         if (j > i)
-            out += QString::fromUtf8(in.sliced(i, j - i));
+            out += utf8.decode(in.sliced(i, j - i));
         if (j == in.size())
             break;
         if (j + 1 >= in.size())

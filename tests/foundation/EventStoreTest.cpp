@@ -83,6 +83,8 @@ TEST_F(EventStoreTest, TextsRoundTripExactly)
         QString::fromUtf16(u"controls \u0001 \u007F nul:") + QChar(u'\0') + QStringLiteral(":end"),
         // Unpaired surrogates are not valid UTF-16, yet they must come back as they were.
         QString::fromUtf16(u"lone ") + QChar(char16_t(0xD800)) + QStringLiteral(" and ") + QChar(char16_t(0xDC01)),
+        // A U+FEFF is a character like any other, also where a line or a run of text begins.
+        QChar(0xFEFF) + QStringLiteral("mark first, after a tab\t") + QChar(0xFEFF) + QStringLiteral("and at the end") + QChar(0xFEFF),
     };
     const QString sources[] = {QStringLiteral("Pelkora - Vontaro"), QStringLiteral("Quelle\tmit Tab und Ü")};
 
