@@ -85,6 +85,7 @@ TEST_F(MainWindow, EnterAndArrowsMoveBetweenCountRows)
         {"Enter skips empty rare rows", 1, 1, 1, -1, 3, Qt::Key_Return, none, base + 6},
         {"Enter stops at a rare row with a count", 1, 1, 1, 4, 3, Qt::Key_Return, none, base + 4},
         {"Enter visits rare rows when not skipping", 1, 0, 1, -1, 3, Qt::Key_Return, none, base + 4},
+        {"Enter in the row before the last: the last row", 1, 1, 1, -1, 11, Qt::Key_Return, none, base + 12},
         {"Enter after the last row: Counted-By", 1, 1, 1, -1, 12, Qt::Key_Return, none, IDC_COUNTED_BY},
         {"Shift+Enter stays", 1, 1, 1, -1, 0, Qt::Key_Return, Qt::ShiftModifier, base + 0},
         {"Enter without EnterAsTab stays", 0, 1, 1, -1, 0, Qt::Key_Return, none, base + 0},
