@@ -6,18 +6,42 @@
 #include "foundation/StringIds.h"
 #include "foundation/TextUtils.h"
 #include "storage/CountryCurrencyDb.h"
+#include "storage/DbTransaction.h"
 #include "storage/HistoryDb.h"
 #include "storage/SqlStatement.h"
 
+#include <QDateTime>
 #include <QHash>
+#include <QTimeZone>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace {
 
 constexpr int kCompareCodes = 6;
+
+// Stored UTC dates to local time, in the zone that was local when the search
+// began: asking the system for its zone for every line would cost more than
+// reading the line.
+class UtcToLocal {
+public:
+    UtcToLocal() : m_zone(OleDateTime::LocalZone()) {}
+
+    OleDateTime operator()(const OleDateTime& utc) const
+    {
+        const QDateTime instant = utc.IsValid() ? utc.ToUtc() : QDateTime();
+        if (!instant.isValid())
+            return OleDateTime::Invalid();
+        const QDateTime wall = instant.toTimeZone(m_zone);
+        return OleDateTime::FromUtc(QDateTime(wall.date(), wall.time(), Qt::UTC));
+    }
+
+private:
+    QTimeZone m_zone;
+};
 
 // One line query (t7 or t8 by count id), prepared once for a whole search
 // and run again for every count.
@@ -64,7 +88,7 @@ public:
         out = QString::fromUtf16(static_cast<const char16_t*>(text), sqlite3_column_bytes16(m_stmt.Handle(), col) / 2);
         return true;
     }
-    // Stored UTC seconds as local time; NULL is an invalid date.
+    // Stored UTC seconds; NULL is an invalid date.
     bool Date(int col, OleDateTime& out) const
     {
         out = OleDateTime::Invalid();
@@ -73,7 +97,7 @@ public:
         switch (sqlite3_column_type(m_stmt.Handle(), col)) {
         case SQLITE_NULL: return true;
         case SQLITE_INTEGER:
-            out = DbUtcToLocalTime(CHistoryDb::SecondsToDate(sqlite3_column_int64(m_stmt.Handle(), col)));
+            out = CHistoryDb::SecondsToDate(sqlite3_column_int64(m_stmt.Handle(), col));
             return true;
         default: return false;
         }
@@ -132,7 +156,8 @@ bool BuildCountQuery(const _HISTORY_SEARCH_PARAMS& srch, QString& sql, SqlParams
 
 // Reads the matching counts without their lines. FALSE on any failure; out
 // keeps the counts read before it.
-bool ReadCounts(CHistoryDb& db, const _HISTORY_SEARCH_PARAMS& srch, QList<_COUNT_ITEMS_4_PRINT>& out)
+bool ReadCounts(CHistoryDb& db, const _HISTORY_SEARCH_PARAMS& srch, const UtcToLocal& toLocal,
+                QList<_COUNT_ITEMS_4_PRINT>& out)
 {
     QString sql;
     SqlParams params;
@@ -163,7 +188,7 @@ bool ReadCounts(CHistoryDb& db, const _HISTORY_SEARCH_PARAMS& srch, QList<_COUNT
             ok = false;
             continue;
         }
-        c.dtWhen = DbUtcToLocalTime(utc);
+        c.dtWhen = toLocal(utc);
         out.append(std::move(c));
     }
     if (r == 2) {
@@ -225,14 +250,16 @@ bool ReadDenominationLines(LineQuery& q, _COUNT_ITEMS_4_PRINT& c, const QString&
                      });
 }
 
-bool ReadPettyCashLines(LineQuery& q, _COUNT_ITEMS_4_PRINT& c, const QString& srchText)
+bool ReadPettyCashLines(LineQuery& q, _COUNT_ITEMS_4_PRINT& c, const QString& srchText, const UtcToLocal& toLocal)
 {
     return ReadLines(q, int(c.id), c.cntPttyCsh, srchText, {312, 313, 314},
-                     [](const LineQuery& row, _PETTY_CASH_COUNT_ITEM_4_PRINT& line) {
+                     [&toLocal](const LineQuery& row, _PETTY_CASH_COUNT_ITEM_4_PRINT& line) {
                          int country = 0;
+                         OleDateTime added;
                          const bool read = row.Int(0, line.id) && row.Text(2, line.nm) && row.Double(3, line.amt) &&
-                                           row.Int(4, country) && row.Date(5, line.dtAdd) && row.Text(6, line.usrNm);
+                                           row.Int(4, country) && row.Date(5, added) && row.Text(6, line.usrNm);
                          line.ctryCd = DWORD(country);
+                         line.dtAdd = toLocal(added);
                          return read;
                      });
 }
@@ -361,8 +388,15 @@ BOOL QueryCountHistory(CHistoryDb& db, const _HISTORY_SEARCH_PARAMS& srch, QList
     }
     out.clear();
     const QString srchText = srch.ToLogString();
+    // One read transaction for the whole search: every statement sees the
+    // same history, and the file is locked and checked once rather than once
+    // per statement. It only reads, so it ends by rolling back.
+    std::optional<DbTransaction> snapshot;
+    if (!db.InTransaction())
+        snapshot.emplace(db);
     // Rows that could not be read are skipped; the counts read go on.
-    bool ok = ReadCounts(db, srch, out);
+    const UtcToLocal toLocal;
+    bool ok = ReadCounts(db, srch, toLocal, out);
     LineQuery denomQuery(db, u"t7");
     LineQuery pettyQuery(db, u"t8");
     if (!out.isEmpty() && !denomQuery.IsReady()) {
@@ -387,7 +421,7 @@ BOOL QueryCountHistory(CHistoryDb& db, const _HISTORY_SEARCH_PARAMS& srch, QList
             drop[size_t(i)] = 1;
             continue;
         }
-        if (pettyQuery.IsReady() && !ReadPettyCashLines(pettyQuery, c, srchText))
+        if (pettyQuery.IsReady() && !ReadPettyCashLines(pettyQuery, c, srchText, toLocal))
             ok = false;
         for (_PETTY_CASH_COUNT_ITEM_4_PRINT& line : c.cntPttyCsh)
             formats.Resolve(line);

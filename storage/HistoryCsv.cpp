@@ -48,9 +48,13 @@ _CSV_COLUMN_KEY KeyOf(const _CSV_DENOM_CELL& cell)
     return key;
 }
 
-// The rows of the counts in presentation order, and the countries met.
+using CsvColumns = std::map<_CSV_COLUMN_KEY, CsvColumn>;
+
+// The rows of the counts in presentation order, the countries met, and the
+// denomination columns, each titled by the first cell that opens it (a
+// cell's own header text is made only then).
 QList<_CSV_COUNT_ROW> BuildRows(const HistoryReportContext& ctx, const QList<_COUNT_ITEMS_4_PRINT>& counts,
-                               const _HISTORY_SEARCH_PARAMS& srch, QSet<DWORD>& countries)
+                               const _HISTORY_SEARCH_PARAMS& srch, QSet<DWORD>& countries, CsvColumns& columns)
 {
     const bool withDenoms = srch.scs.sci & 1;
     const bool withPetty = srch.scs.sci & 2;
@@ -78,11 +82,16 @@ QList<_CSV_COUNT_ROW> BuildRows(const HistoryReportContext& ctx, const QList<_CO
             for (const _CURRENCY_COUNT_ITEM_4_PRINT& line : c.cntCur) {
                 _CSV_DENOM_CELL cell;
                 cell.ctryCd = c.ctryCd;
-                cell.hdr = names && !line.nm.isEmpty() ? line.nm : f.FormatAmount(line.amt, flags);
                 cell.cnt = line.cnt;
                 cell.amtUnits = f.ToMinorUnits(line.amt);
                 cell.coin = (line.flgs & _DENOM_ITEM::FlagCoin) ? 1 : 0;
                 cell.rare = (line.flgs & _DENOM_ITEM::FlagRare) ? 1 : 0;
+                const auto [it, added] = columns.try_emplace(KeyOf(cell));
+                if (added) {
+                    it->second.ctryCd = cell.ctryCd;
+                    it->second.coin = cell.coin;
+                    it->second.hdr = names && !line.nm.isEmpty() ? line.nm : f.FormatAmount(line.amt, flags);
+                }
                 row.denomCells.append(std::move(cell));
             }
         }
@@ -153,30 +162,19 @@ QString BuildHistoryCsv(const HistoryReportContext& ctx, const QList<_COUNT_ITEM
     const QString& banknoteWord = gStrings.GetString(IDS_BANKNOTE);
 
     QSet<DWORD> countries;
-    const QList<_CSV_COUNT_ROW> rows = BuildRows(ctx, counts, srch, countries);
+    CsvColumns columns;
+    const QList<_CSV_COUNT_ROW> rows = BuildRows(ctx, counts, srch, countries, columns);
     const bool several = countries.size() > 1;
 
-    // The denomination columns in key order, each titled by the first cell met.
-    std::map<_CSV_COLUMN_KEY, CsvColumn> columns;
-    for (const _CSV_COUNT_ROW& row : rows) {
-        for (const _CSV_DENOM_CELL& cell : row.denomCells) {
-            const auto [it, added] = columns.try_emplace(KeyOf(cell));
-            if (!added)
-                continue;
-            CsvColumn& col = it->second;
-            col.ctryCd = cell.ctryCd;
-            col.coin = cell.coin;
-            col.hdr = cell.hdr;
-            if (several && !multiRow) {
-                const QString country = CCountryCurrency::GetCountryName(cell.ctryCd);
-                if (!country.isEmpty())
-                    col.hdr = FormatString(u"%s%s[%s]", cell.hdr, brk, country);
-            }
+    int nextIndex = 0;
+    for (auto& [key, col] : columns) {
+        col.index = nextIndex++;
+        if (several && !multiRow) {
+            const QString country = CCountryCurrency::GetCountryName(col.ctryCd);
+            if (!country.isEmpty())
+                col.hdr = FormatString(u"%s%s[%s]", col.hdr, brk, country);
         }
     }
-    int nextIndex = 0;
-    for (auto& [key, col] : columns)
-        col.index = nextIndex++;
     const int nColumns = nextIndex;
     const bool denomColumns = withDenoms && nColumns > 0;
 
@@ -238,7 +236,7 @@ QString BuildHistoryCsv(const HistoryReportContext& ctx, const QList<_COUNT_ITEM
         for (qsizetype k = 0; k < lines; ++k) {
             if (k == 0) {
                 // The number is quoted like every cell: a delimiter may hold digits.
-                line.Cell(FormatString(u"%d", number));
+                line.Cell(QString::number(number));
                 for (const QString* value : {&row.dt, &row.usrNm, &row.drwAmt, &row.totCntd, &row.pttyCshTot, &row.diff})
                     line.Cell(*value);
                 line.Empty();
@@ -249,7 +247,7 @@ QString BuildHistoryCsv(const HistoryReportContext& ctx, const QList<_COUNT_ITEM
                 if (k == 0) {
                     for (int i = 0; i < nColumns; ++i) {
                         if (hasPieces[size_t(i)])
-                            line.Cell(FormatString(u"%d", pieces[size_t(i)]));
+                            line.Cell(QString::number(pieces[size_t(i)]));
                         else
                             line.Empty();
                     }
