@@ -68,19 +68,19 @@ public:
 
     bool Int(int col, int& out) const
     {
-        out = sqlite3_column_int(m_stmt.Handle(), col);
-        return col < sqlite3_column_count(m_stmt.Handle());
+        out = HasColumn(col) ? sqlite3_column_int(m_stmt.Handle(), col) : 0;
+        return HasColumn(col);
     }
     bool Double(int col, double& out) const
     {
-        out = sqlite3_column_double(m_stmt.Handle(), col);
-        return col < sqlite3_column_count(m_stmt.Handle());
+        out = HasColumn(col) ? sqlite3_column_double(m_stmt.Handle(), col) : 0.0;
+        return HasColumn(col);
     }
     // A NULL text is a failed read, as the database object reads it.
     bool Text(int col, QString& out) const
     {
         out.clear();
-        if (col >= sqlite3_column_count(m_stmt.Handle()))
+        if (!HasColumn(col))
             return false;
         const void* text = sqlite3_column_text16(m_stmt.Handle(), col);
         if (!text)
@@ -92,7 +92,7 @@ public:
     bool Date(int col, OleDateTime& out) const
     {
         out = OleDateTime::Invalid();
-        if (col >= sqlite3_column_count(m_stmt.Handle()))
+        if (!HasColumn(col))
             return false;
         switch (sqlite3_column_type(m_stmt.Handle(), col)) {
         case SQLITE_NULL: return true;
@@ -106,6 +106,8 @@ public:
     QString ErrorDescription() const { return m_db.ErrorDescription(); }
 
 private:
+    bool HasColumn(int col) const { return col < sqlite3_column_count(m_stmt.Handle()); }
+
     CHistoryDb& m_db;
     SqlStatement m_stmt;
     QString m_prepareError;

@@ -141,6 +141,9 @@ int CsvFileEncoding(DWORD csvFmtFlgs)
     }
 }
 
+namespace {
+// The cell delimiter the settings choose (the locale's list separator with
+// CsvFmtFlgs bit 0x20000, else CsvCellDelim), made usable.
 QString HistoryCsvDelimiter(const HistoryReportContext& ctx)
 {
     QString delimiter = (ctx.settings.CsvFmtFlgs & kCsvLocaleListSeparator) ? GetLocaleListSeparator(ctx.locale)
@@ -148,6 +151,7 @@ QString HistoryCsvDelimiter(const HistoryReportContext& ctx)
     ValidateCsvDelimiter(delimiter, TRUE);
     return delimiter;
 }
+} // namespace
 
 QString BuildHistoryCsv(const HistoryReportContext& ctx, const QList<_COUNT_ITEMS_4_PRINT>& counts,
                         const _HISTORY_SEARCH_PARAMS& srch)

@@ -13,10 +13,6 @@
 // low byte numbers the encodings 0 ANSI, 1 UTF-8, anything else UTF-16LE.
 int CsvFileEncoding(DWORD csvFmtFlgs);
 
-// The cell delimiter the settings choose (the locale's list separator with
-// CsvFmtFlgs bit 0x20000, else CsvCellDelim), made usable.
-QString HistoryCsvDelimiter(const HistoryReportContext& ctx);
-
 // The text of the file for counts in the order the query gave them (newest
 // first); srch gives the order of presentation (asc) and the columns (scs).
 QString BuildHistoryCsv(const HistoryReportContext& ctx, const QList<_COUNT_ITEMS_4_PRINT>& counts,

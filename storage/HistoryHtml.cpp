@@ -29,8 +29,11 @@ constexpr char16_t kHead[] =
     u"<html><head><meta http-equiv=\"Content-Language\" content=\"en-us\">"
     u"<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\"><title>";
 
+// The style sheet is not hidden in a comment and no table is opened around
+// the legend and the counts: the report window would take the commented
+// sheet for a comment and squeeze the page into the cell of that table.
 constexpr char16_t kTitleAndBody[] =
-    u"%s - %s - %s</title><style type=text/css><!--"
+    u"%s - %s - %s</title><style type=text/css>"
     u"a:link{color:#0099CC;text-decoration:none}"
     u"a:visited{color:#0099CC;text-decoration:none}"
     u"a:active{color:#0099CC;text-decoration:none}"
@@ -44,8 +47,8 @@ constexpr char16_t kTitleAndBody[] =
     u"table.legend{font-family:Tahoma,Trebuchet;font-size:0.8em}"
     u".pos_fixed{text-align:center;margin:0}"
     u"@media print{.pos_fixed{display:none}}"
-    u"--></style></head><body%s>%s<p align=\"center\"><b><font size='5'>%s</font></b><br><font size='1'>%s</font></p> "
-    u"<p align='center'>%s</p><table border='0' cellpadding='0' cellspacing='4' width=\"100%%\">";
+    u"</style></head><body%s>%s<p align=\"center\"><b><font size='5'>%s</font></b><br><font size='1'>%s</font></p> "
+    u"<p align='center'>%s</p>";
 
 void AppendLegend(QString& page, const HistoryReportContext& ctx, const _HISTORY_SEARCH_PARAMS& srch, qsizetype matches)
 {

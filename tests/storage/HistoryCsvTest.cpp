@@ -207,12 +207,30 @@ TEST_F(HistoryCsvTest, TheStrictReaderRefusesMalformedInput)
     EXPECT_EQ(t.rows, (QList<QStringList>{{u"a"_qs, u"x|;|\"y\""_qs}, {u"z"_qs}}));
 }
 
-TEST_F(HistoryCsvTest, EncodingSettingMapsToTheFileEncoding)
+TEST_F(HistoryCsvTest, SettingsChooseEncodingAndDelimiter)
 {
+    // The setting numbers UTF-8 1 and UTF-16 2; the file writer the other way round.
     EXPECT_EQ(CsvFileEncoding(0x10000), TextEncodingAnsi);
     EXPECT_EQ(CsvFileEncoding(0x10001), TextEncodingUtf8);
     EXPECT_EQ(CsvFileEncoding(0x10002), TextEncodingUtf16Le);
     EXPECT_EQ(CsvFileEncoding(0x000FF), TextEncodingUtf16Le);
+
+    const struct {
+        DWORD flags;
+        const char16_t* stored;
+        const char16_t* titlesStart;
+    } delimiters[] = {
+        {0x20000, u";", u",Date:,"},    // the locale's list separator wins
+        {0, u"", u"\tDate:\t"},       // an empty delimiter becomes a tab
+        {0, u";;;;", u";;;Date:;;;"},   // cut to three characters
+        {0, u"\"", u"'Date:'"},        // a quote becomes an apostrophe
+    };
+    for (const auto& d : delimiters) {
+        m_settings.CsvFmtFlgs = d.flags;
+        m_settings.CsvCellDelim = QString::fromUtf16(d.stored);
+        EXPECT_TRUE(BuildHistoryCsv(Ctx(), {}, Csv(0, 0, 0)).startsWith(QString::fromUtf16(d.titlesStart)))
+            << QString::fromUtf16(d.stored).toStdString();
+    }
 }
 
 TEST_F(HistoryCsvTest, AFailedSaveKeepsTheOldFile)

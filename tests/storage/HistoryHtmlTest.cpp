@@ -160,7 +160,7 @@ TEST_F(HistoryHtmlTest, ViewFilesInThePrivateFolder)
     EXPECT_FALSE(HistoryFixtures::ReadFile(b).contains("Ann"));
 }
 
-TEST_F(HistoryHtmlTest, AFailedSaveLeavesNoFile)
+TEST_F(HistoryHtmlTest, AFailedSaveIsReported)
 {
     // A folder where the fixed name should be: the save cannot replace it.
     m_settings.OpenRptsIn = 1;
