@@ -94,3 +94,9 @@ int SqlStatement::Finalize() noexcept
         return SQLITE_OK;
     return sqlite3_finalize(std::exchange(m_stmt, nullptr));
 }
+
+int SqlStatement::Reset() noexcept
+{
+    m_done = false;
+    return m_stmt ? sqlite3_reset(m_stmt) : SQLITE_MISUSE;
+}
