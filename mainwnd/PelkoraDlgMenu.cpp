@@ -25,6 +25,8 @@ bool IsBuiltCommand(int id)
     case ID_FILE_EXIT:
     case ID_ACCEL_CLEAR_CASH_COUNT:
     case ID_ACCEL_SELECT_ALL_PETTY_CASH:
+    case ID_HELP_ONLINE_MANUAL:
+    case ID_HELP_VIDEO_TUTORIAL:
         return true;
     default:
         return false;
@@ -132,6 +134,7 @@ void CPelkoraDlg::CreateCommands()
     connect(Command(ID_ACCEL_CLEAR_CASH_COUNT), &QAction::triggered, this, [this] { OnAccelClearCashCount(); });
     connect(Command(ID_FILE_EXIT), &QAction::triggered, this, [this] { OnFileExit(); });
     connect(Command(ID_ACCEL_SELECT_ALL_PETTY_CASH), &QAction::triggered, this, [this] { OnSelectAllPettyCashItems(); });
+    ConnectHelpCommands();
 }
 
 BOOL CPelkoraDlg::RunCommand(int id)
