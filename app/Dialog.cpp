@@ -1,5 +1,6 @@
 #include "app/Dialog.h"
 
+#include <QCloseEvent>
 #include <QEventLoop>
 #include <QPointer>
 
@@ -71,8 +72,26 @@ int CDialog::RunModalLoop()
 void CDialog::done(int result)
 {
     QDialog::done(result);
-    if (m_loop)
+    if (m_loop) {
         m_loop->exit(0);
+        m_loop = nullptr;
+    }
+}
+
+void CDialog::closeEvent(QCloseEvent* event)
+{
+    // QDialog ignores a close of a hidden dialog; the main window hidden
+    // under a modal report is closed that way when the report ends.
+    if (m_loop && !isVisible()) {
+        QPointer<CDialog> self(this);
+        reject();
+        if (self && m_loop)
+            event->ignore();
+        else
+            event->accept();
+        return;
+    }
+    QDialog::closeEvent(event);
 }
 
 void CDialog::EndDialog(int result)

@@ -59,6 +59,8 @@ protected:
     void accept() override;
     void reject() override;
     void done(int result) override;
+    // A dialog closed while it runs hidden ends as a shown one does.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     // Shows the dialog and runs a local event loop until EndDialog.

@@ -56,6 +56,21 @@ QIcon ProgramIcon(int id)
 
 } // namespace
 
+// The report resources live in the app library; a static library's
+// resources are registered by hand.
+static void InitReportResources() { Q_INIT_RESOURCE(ReportResources); }
+
+QString ProgramResourcePath(int id, const QString& type)
+{
+    static const bool registered = (InitReportResources(), true);
+    (void)registered;
+    if (type.isEmpty() || type.contains(QLatin1Char('/')) || type.contains(QLatin1Char('.')))
+        return QString();
+    const QString lower = type.toLower();
+    const QString path = QStringLiteral(":/%1/%2.%1").arg(lower).arg(id);
+    return QFile::exists(path) ? path : QString();
+}
+
 void SetResourceImageFolder(const QString& folder) { ResourceFolder() = folder.isEmpty() ? QStringLiteral(":/") : folder; }
 
 QPixmap LoadIconForDpi(int id, int cx, int cy, BOOL scaleToDpi, int module)

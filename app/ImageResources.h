@@ -32,5 +32,10 @@ QPixmap LoadIconForDpi(int id, int cx, int cy, BOOL scaleToDpi, int module);
 // The program's PNG image id; a null image when it is missing or unreadable.
 QImage LoadPngResource(int id);
 
+// The path of the program's resource id of a named type ("GIF": ":/gif/174.gif"),
+// for reading it as a file; empty when the program has no such resource.
+// Always under ":/", whatever folder the images are looked up in.
+QString ProgramResourcePath(int id, const QString& type);
+
 // The folder the resources are looked up in (":/"); tests point it elsewhere.
 void SetResourceImageFolder(const QString& folder);

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 
 namespace {
@@ -12,6 +13,19 @@ MessageBoxSeam::Handler& BoxHandler()
 {
     static MessageBoxSeam::Handler handler;
     return handler;
+}
+
+MessageBoxSeam::CloseHandler& CloseHandlerRef()
+{
+    static MessageBoxSeam::CloseHandler handler;
+    return handler;
+}
+
+// The real boxes open now, innermost last.
+QList<QPointer<QMessageBox>>& OpenBoxes()
+{
+    static QList<QPointer<QMessageBox>> boxes;
+    return boxes;
 }
 
 MessageBoxSeam::BeepHandler& BeepHandlerRef()
@@ -61,7 +75,9 @@ int RunQMessageBox(const MessageBoxRequest& r)
     box.setStandardButtons(set);
     const int defIndex = int((r.type & MB_DEFMASK) >> 8);
     box.setDefaultButton(buttons.value(defIndex < buttons.size() ? defIndex : 0).button);
+    OpenBoxes().append(&box);
     box.exec();
+    OpenBoxes().removeAll(QPointer<QMessageBox>(&box));
     const QMessageBox::StandardButton pressed = box.standardButton(box.clickedButton());
     for (const ButtonSpec& b : buttons) {
         if (b.button == pressed)
@@ -80,6 +96,23 @@ int RunQMessageBox(const MessageBoxRequest& r)
 void MessageBoxSeam::SetHandler(Handler handler) { BoxHandler() = std::move(handler); }
 
 void MessageBoxSeam::SetBeepHandler(BeepHandler handler) { BeepHandlerRef() = std::move(handler); }
+
+void MessageBoxSeam::SetCloseHandler(CloseHandler handler) { CloseHandlerRef() = std::move(handler); }
+
+int MessageBoxSeam::CloseBoxesOf(QWidget* owner)
+{
+    if (const auto& handler = CloseHandlerRef())
+        return handler(owner);
+    int closed = 0;
+    const QList<QPointer<QMessageBox>> boxes = OpenBoxes();
+    for (const QPointer<QMessageBox>& box : boxes) {
+        if (box && box->parentWidget() == owner && box->isVisible()) {
+            box->close();
+            ++closed;
+        }
+    }
+    return closed;
+}
 
 int ShowMessageBox(QWidget* owner, const QString& text, const QString& caption, UINT type)
 {
@@ -107,13 +140,33 @@ MessageBoxScript::MessageBoxScript()
 {
     MessageBoxSeam::SetHandler([this](const MessageBoxRequest& r) {
         m_boxes.append(r);
-        return m_answers.isEmpty() ? int(IDCANCEL) : m_answers.takeFirst();
+        int answer = m_answers.isEmpty() ? int(IDCANCEL) : m_answers.takeFirst();
+        if (m_onBox) {
+            const MessageBoxRequest* outer = m_open;
+            const bool outerClosed = m_openClosed;
+            m_open = &r;
+            m_openClosed = false;
+            m_onBox(r);
+            if (m_openClosed)
+                answer = IDCANCEL;
+            m_open = outer;
+            m_openClosed = outerClosed;
+        }
+        return answer;
     });
     MessageBoxSeam::SetBeepHandler([this](UINT type) { m_beeps.append(type); });
+    MessageBoxSeam::SetCloseHandler([this](QWidget* owner) {
+        if (!m_open || m_openClosed || m_open->owner != owner)
+            return 0;
+        m_openClosed = true;
+        ++m_closed;
+        return 1;
+    });
 }
 
 MessageBoxScript::~MessageBoxScript()
 {
     MessageBoxSeam::SetHandler({});
     MessageBoxSeam::SetBeepHandler({});
+    MessageBoxSeam::SetCloseHandler({});
 }

@@ -50,6 +50,12 @@ public:
     // Installs a handler (empty: the real box again).
     static void SetHandler(Handler handler);
     static void SetBeepHandler(BeepHandler handler);
+
+    // Closes the boxes open over owner as their close button does (the box
+    // answers Cancel where it has one); how many it closed.
+    static int CloseBoxesOf(QWidget* owner);
+    using CloseHandler = std::function<int(QWidget* owner)>;
+    static void SetCloseHandler(CloseHandler handler);
 };
 
 // Shows the box and returns the button pressed (IDOK, IDCANCEL, IDYES ...).
@@ -69,10 +75,19 @@ public:
     MessageBoxScript& operator=(const MessageBoxScript&) = delete;
 
     void Answer(int result) { m_answers.append(result); }
+    // Runs while each box is "open", before it is answered. A box closed
+    // meanwhile (CloseBoxesOf) answers IDCANCEL and keeps its scripted answer.
+    void OnBox(std::function<void(const MessageBoxRequest&)> action) { m_onBox = std::move(action); }
     const QList<MessageBoxRequest>& Boxes() const { return m_boxes; }
     const QList<UINT>& Beeps() const { return m_beeps; }
+    // How many boxes were closed by CloseBoxesOf while open.
+    int ClosedBoxes() const { return m_closed; }
 
 private:
+    std::function<void(const MessageBoxRequest&)> m_onBox;
+    const MessageBoxRequest* m_open = nullptr;
+    bool m_openClosed = false;
+    int m_closed = 0;
     QList<int> m_answers;
     QList<MessageBoxRequest> m_boxes;
     QList<UINT> m_beeps;

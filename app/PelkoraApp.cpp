@@ -2,6 +2,7 @@
 
 #include "app/Dialog.h"
 #include "app/ImageResources.h"
+#include "app/MailService.h"
 #include "app/MessageBoxSeam.h"
 #include "app/ProgramMainWindow.h"
 #include "app/SingleInstance.h"
@@ -153,6 +154,10 @@ BOOL CPelkoraApp::InitInstance()
         if (r == CSingleInstance::Unguarded)
             instance.reset();
     }
+
+    // Attachments handed to the mail program by the last run; only now, with
+    // no other copy of the program running, are they surely read.
+    EmptyMailOutbox();
 
     // A file system without extended attributes has no download marks to remove.
     const int zone = RemoveZoneIdentifier(QString(), true);

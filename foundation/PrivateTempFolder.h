@@ -2,8 +2,10 @@
 // The program's private temporary folder: $XDG_RUNTIME_DIR/pelkora, or
 // /tmp/pelkora-<uid> when the session has no runtime folder. Only the user
 // may enter it (mode 0700, owned by the user), so no other account can read,
-// replace or pre-create the files in it. Files are created exclusively under
-// unpredictable names; no fixed name is ever used.
+// replace or pre-create the files in it. New files are created exclusively
+// under unpredictable names. A file that keeps a fixed name (a report that
+// each new one overwrites, the report's print icon) is written whole under a
+// new name and renamed over the old one.
 //
 // Note that a runtime folder is emptied when the user's last session ends.
 #include "foundation/WinTypes.h"

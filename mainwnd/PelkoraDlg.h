@@ -268,6 +268,10 @@ private:
     void OnSelectAllPettyCashItems();
     // F1: the online manual.
     void OnHelpInfo();
+    // The Help menu's web pages.
+    void ConnectHelpCommands();
+    void OnHelpOnlineManual();
+    void OnHelpVideoTutorial();
     // Applies the colours of the count sheet to its controls.
     void ApplyColours();
     // Places the anchored controls for the row area ending at rowBottom.

@@ -9,7 +9,7 @@ packages=(
   libsqlite3-dev libcrypto++-dev zlib1g-dev libminizip-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   sqlite3
-  xdg-utils locales-all fonts-dejavu-core
+  xdg-utils locales-all fonts-dejavu-core poppler-utils
 )
 # Only for the screenshots and the run command on a machine without a display.
 if [[ "${PELKORA_WITH_XVFB:-0}" == 1 ]]; then

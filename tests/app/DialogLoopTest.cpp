@@ -45,3 +45,18 @@ TEST(DialogLoop, ModalityFollowsTheSetting)
 }
 
 } // namespace
+
+namespace {
+
+TEST(DialogLoop, AHiddenDialogClosedEndsItsLoop)
+{
+    CDialog dlg;
+    QTimer::singleShot(0, &dlg, [&] {
+        dlg.hide();
+        QMetaObject::invokeMethod(&dlg, [&] { dlg.close(); }, Qt::QueuedConnection);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_FALSE(dlg.IsRunning());
+}
+
+} // namespace

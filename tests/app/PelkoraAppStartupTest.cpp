@@ -2,6 +2,7 @@
 
 #include "EventLogCapture.h"
 #include "app/Dialog.h"
+#include "app/MailService.h"
 #include "app/MessageBoxSeam.h"
 #include "app/ProgramMainWindow.h"
 #include "foundation/CountryTable.h"
@@ -18,7 +19,9 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLockFile>
@@ -202,10 +205,15 @@ TEST_F(StartUp, RunsTheMainWindowWithSettingsAndDatabaseLoadedAndTheGuardHeld)
         EXPECT_TRUE(a.Db().IsOpen());
         return std::make_unique<CDialog>();
     });
+    // An attachment the last run handed to the mail program.
+    const QString staged = MailOutboxPath() + QStringLiteral("/mail-last/export.plkracsv");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(staged).path()));
+    QFile(staged).open(QIODevice::WriteOnly);
 
     EXPECT_FALSE(app.InitInstance());
     EXPECT_EQ(m_windowsRun, 1);
     EXPECT_TRUE(guardHeld);
+    EXPECT_FALSE(QFile::exists(staged)) << "the mail outbox is emptied at start-up";
     EXPECT_EQ(points, 14);
     EXPECT_EQ(app.ExitInstance(), 0);
 

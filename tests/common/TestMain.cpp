@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 
 #ifdef PELKORA_TEST_GUI
+#include "app/ProcessLauncher.h"
+
 #include <QApplication>
 using TestApplication = QApplication;
 #else
@@ -67,6 +69,11 @@ int main(int argc, char** argv)
         store.SetSystemLogSink(nullptr);
         gEventLog.Start(QString::fromUtf16(kEventSourceTitle), QString::fromUtf16(kProgramVersion), 1, &store);
         gStrings.LoadLanguage(1033);
+#ifdef PELKORA_TEST_GUI
+        // No test starts a browser, a mail program or any other helper: each
+        // start reports a clean exit unless a test answers it itself.
+        ProcessLauncher::SetHandler([](const ProcessRequest&) { return ProcessResult::Exit(0); });
+#endif
         rc = RUN_ALL_TESTS();
         gStrings.Unload();
         gEventLog.Stop();

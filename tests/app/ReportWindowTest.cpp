@@ -1,0 +1,336 @@
+#include "app/ReportWindow.h"
+
+#include "app/MessageBoxSeam.h"
+#include "app/PrintDialogSeam.h"
+#include "app/ProcessLauncher.h"
+#include "app/QtPrinters.h"
+#include "app/ShellServices.h"
+#include "EventLogCapture.h"
+#include "ReportFixture.h"
+#include "foundation/LastError.h"
+#include "storage/SettingsStore.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QMenuBar>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+class ReportWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_store.DeleteValue(QStringLiteral("HelpZoom"));
+        for (const char* s : {"_Mx", "_l", "_t", "_r", "_b"}) {
+            m_store.DeleteValue(QStringLiteral("PrntWndPK") + QLatin1String(s));
+            m_store.DeleteValue(QStringLiteral("PrntWndPrvPK") + QLatin1String(s));
+        }
+    }
+    void TearDown() override { ManagePrintWindows(2, FALSE, 0); }
+
+    PrintWindowRequest Request(int mode = 1) const
+    {
+        PrintWindowRequest r(mode);
+        r.title = QStringLiteral("Report For Printing");
+        r.pendingText = QStringLiteral("Pending");
+        r.question = QStringLiteral("Printing is still pending.\n\nDo you want to close this window and cancel it?");
+        r.filePath = m_report.Path();
+        return r;
+    }
+
+    // A modeless window for the request, loaded.
+    CIEPrintDlg* Open(const PrintWindowRequest& request)
+    {
+        if (ShowPrintWindow(request, nullptr) != 1)
+            return nullptr;
+        QCoreApplication::processEvents();
+        return OpenPrintWindows().isEmpty() ? nullptr : OpenPrintWindows().last();
+    }
+
+    static void Click(CIEPrintDlg* w, const QString& href) { emit w->Browser()->anchorClicked(QUrl(href)); }
+
+    ReportFixture m_report;
+    SettingsStore m_store;
+    ProcessLauncherScript m_launcher;
+    MessageBoxScript m_boxes;
+    PrintDialogScript m_prints;
+};
+
+TEST_F(ReportWindow, ShowsTheReportWithItsMenusAndPlacementDefaults)
+{
+    CIEPrintDlg* w = Open(Request(2));
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Report For Printing"));
+    EXPECT_EQ(w->Browser()->objectName(), QStringLiteral("1183"));
+    EXPECT_FALSE(w->Browser()->acceptDrops());
+    EXPECT_TRUE(w->Browser()->toPlainText().contains(QStringLiteral("Totals of the count")));
+    EXPECT_TRUE(w->Browser()->toPlainText().contains(QStringLiteral("Difference é ok")));
+    EXPECT_EQ(w->DocumentUrl().toLocalFile(), m_report.Path());
+    const QList<QAction*> bar = w->MenuBar()->actions();
+    ASSERT_EQ(bar.size(), 3);
+    EXPECT_EQ(bar[2]->text(), QStringLiteral("&Print"));
+    EXPECT_EQ(bar[2]->objectName(), QStringLiteral("32929"));
+    // The previous-counts view opens at 0.9 x 0.86 of the work area.
+    const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(w->frameGeometry().size(), QSize(int(work.width() * 0.9), int(work.height() * 0.86)));
+    // The print button's image comes from the program's resources.
+    const QImage icon = w->Browser()->document()->resource(QTextDocument::ImageResource, QUrl(BuildResourceUrl(174, QStringLiteral("GIF")))).value<QImage>();
+    EXPECT_EQ(icon.size(), QSize(32, 32));
+}
+
+TEST_F(ReportWindow, EachKindOfLinkDoesItsOwnThing)
+{
+    CIEPrintDlg* w = Open(Request());
+    ASSERT_NE(w, nullptr);
+    QScrollBar* bar = w->Browser()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    EXPECT_EQ(bar->value(), 0);
+
+    Click(w, QStringLiteral("#totals"));
+    const int atTotals = bar->value();
+    EXPECT_GT(atTotals, 0);
+    bar->setValue(0);
+    // The page's own URL, with the '#' of its file name escaped, and a fragment.
+    Click(w, PathToFileUrl(m_report.Path()) + QStringLiteral("#totals"));
+    EXPECT_EQ(bar->value(), atTotals);
+    EventLogCapture log;
+    Click(w, QStringLiteral("#nowhere"));
+    EXPECT_EQ(log.CountContaining(QStringLiteral("[989]")), 1);
+    EXPECT_EQ(m_boxes.Beeps(), QList<UINT> {MB_ICONHAND});
+    EXPECT_TRUE(m_launcher.Requests().isEmpty());
+
+    Click(w, QStringLiteral("https://www.vontaro.example/software"));
+    Click(w, QStringLiteral("other view.htm"));
+    ASSERT_EQ(m_launcher.Requests().size(), 2);
+    EXPECT_EQ(m_launcher.Requests()[0].program, QStringLiteral("xdg-open"));
+    EXPECT_EQ(m_launcher.Requests()[0].arguments, QStringList {QStringLiteral("https://www.vontaro.example/software")});
+    EXPECT_EQ(QUrl(m_launcher.Requests()[1].arguments.value(0)).toLocalFile(), m_report.FilePath(QStringLiteral("other view.htm")));
+
+    m_launcher.Answer(ProcessResult::Exit(3));
+    Click(w, QStringLiteral("https://x.example/"));
+    EXPECT_EQ(log.CountContaining(QStringLiteral("[990] url=\"https://x.example/\", origUrl=\"https://x.example/\"")), 1);
+
+    EXPECT_EQ(m_prints.Count(), 0);
+    Click(w, QStringLiteral("javascript:window.print();"));
+    ASSERT_EQ(m_prints.Count(), 1);
+    EXPECT_FALSE(m_prints.Request(0).preview);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->DocumentUrl().toLocalFile(), m_report.Path());
+}
+
+TEST_F(ReportWindow, PrintsPagesWithoutPageNumbersOrPrintButtonAndBeepsOnASecondPrint)
+{
+    CIEPrintDlg* w = Open(Request());
+    ASSERT_NE(w, nullptr);
+    w->RunCommand(ID_REPORT_ZOOM_IN);
+    QTest::keyClick(w->Browser(), Qt::Key_P, Qt::ControlModifier);
+    ASSERT_EQ(m_prints.Count(), 1);
+    EXPECT_TRUE(w->IsPrintPending());
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Report For Printing - [Pending]"));
+    EXPECT_FALSE(w->Command(ID_REPORT_PRINT_MENU)->isEnabled());
+
+    w->RunCommand(ID_REPORT_PRINT_MENU);
+    w->Print(TRUE);
+    EXPECT_EQ(m_prints.Count(), 1);
+    EXPECT_EQ(m_boxes.Beeps(), (QList<UINT> {MB_ICONEXCLAMATION, MB_ICONEXCLAMATION}));
+
+    QTemporaryDir out;
+    const QString pdf = out.filePath(QStringLiteral("report.pdf"));
+    ASSERT_TRUE(m_prints.PrintTo(0, pdf));
+    EXPECT_TRUE(w->IsPrintPending()) << "pending until the dialog has ended";
+    m_prints.Finish(0);
+    EXPECT_FALSE(w->IsPrintPending());
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Report For Printing"));
+    EXPECT_TRUE(w->Command(ID_REPORT_PRINT_MENU)->isEnabled());
+    EXPECT_TRUE(w->Browser()->toPlainText().contains(QStringLiteral("Print...")));
+
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (pdftotext.isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed: the printed text is not checked";
+    QProcess p;
+    p.start(pdftotext, {pdf, QStringLiteral("-")});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    EXPECT_GE(text.count(QLatin1Char('\f')), 2) << "two pages or more";
+    EXPECT_TRUE(text.contains(QStringLiteral("Denomination alpha alpha counted")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Totals of the count")));
+    EXPECT_FALSE(text.contains(QStringLiteral("Print...")));
+    EXPECT_FALSE(text.contains(QRegularExpression(QStringLiteral("\\d")))) << "no page number";
+
+    // Preview opens when no print is pending.
+    w->RunCommand(ID_REPORT_PRINT_PREVIEW);
+    ASSERT_EQ(m_prints.Count(), 2);
+    EXPECT_TRUE(m_prints.Request(1).preview);
+}
+
+TEST_F(ReportWindow, ZoomStepsAreSavedAndTheSavedZoomApplies)
+{
+    CIEPrintDlg* w = Open(Request());
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->Zoom(), 100);
+    const qreal base = w->Browser()->document()->defaultFont().pointSizeF();
+    QTest::keyClick(w->Browser(), Qt::Key_Equal, Qt::ControlModifier);
+    QTest::keyClick(w->Browser(), Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier);
+    EXPECT_EQ(w->Zoom(), 120);
+    EXPECT_DOUBLE_EQ(w->Browser()->document()->defaultFont().pointSizeF(), base * 1.2);
+    EXPECT_EQ(m_store.GetDword(QStringLiteral("HelpZoom"), 0), 120u);
+    QTest::keyClick(w->Browser(), Qt::Key_Minus, Qt::ControlModifier);
+    EXPECT_EQ(w->Zoom(), 110);
+    EXPECT_TRUE(w->SetZoom(5000, TRUE));
+    EXPECT_EQ(w->Zoom(), kMaxReportZoom);
+    w->ZoomIn();
+    EXPECT_EQ(w->Zoom(), kMaxReportZoom);
+    w->SetZoom(kMinReportZoom, FALSE);
+    w->ZoomOut();
+    EXPECT_EQ(w->Zoom(), kMinReportZoom);
+    QTest::keyClick(w->Browser(), Qt::Key_0, Qt::ControlModifier);
+    EXPECT_EQ(w->Zoom(), 100);
+    EXPECT_EQ(m_store.GetDword(QStringLiteral("HelpZoom"), 0), 0xFFFFFFFFu) << "100 is saved as -1";
+
+    // A saved -1 is not applied; a saved 130 is, without saving again.
+    CIEPrintDlg* second = Open(Request());
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->Zoom(), 100);
+    m_store.WriteDword(QStringLiteral("HelpZoom"), 130);
+    CIEPrintDlg* third = Open(Request());
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(third->Zoom(), 130);
+    EXPECT_EQ(third->Browser()->verticalScrollBar()->value(), 0);
+}
+
+TEST_F(ReportWindow, AnchorOfTheRequestAndAutomaticPrint)
+{
+    PrintWindowRequest r = Request();
+    r.anchor = QStringLiteral("#totals");
+    r.autoPrint = 1;
+    CIEPrintDlg* w = Open(r);
+    ASSERT_NE(w, nullptr);
+    EXPECT_GT(w->Browser()->verticalScrollBar()->value(), 0);
+    auto* timer = w->findChild<QTimer*>(QString::number(kAutoPrintTimerId));
+    ASSERT_NE(timer, nullptr);
+    EXPECT_TRUE(timer->isActive());
+    EXPECT_EQ(timer->interval(), 200);
+    EXPECT_EQ(m_prints.Count(), 0);
+    QTRY_COMPARE(m_prints.Count(), 1);
+
+    EventLogCapture log;
+    r.anchor = QStringLiteral("missing");
+    r.autoPrint = 0;
+    ASSERT_NE(Open(r), nullptr);
+    EXPECT_EQ(log.CountContaining(QStringLiteral("[983] anchor=\"missing\"")), 1);
+    EXPECT_EQ(m_boxes.Beeps(), QList<UINT> {MB_ICONHAND});
+}
+
+TEST_F(ReportWindow, CloseWhilePrintingAsksAndARefusalStopsTheMainWindowsClose)
+{
+    CIEPrintDlg* w = Open(Request());
+    ASSERT_NE(w, nullptr);
+    w->Print(FALSE);
+    ASSERT_TRUE(w->IsPrintPending());
+    m_boxes.Answer(IDCANCEL);
+    EXPECT_EQ(ManagePrintWindows(1, TRUE, 5000), 2);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_REQUEST_ABORTED));
+    ASSERT_EQ(m_boxes.Boxes().size(), 1);
+    EXPECT_EQ(m_boxes.Boxes()[0].type, 307u);
+    EXPECT_EQ(m_boxes.Boxes()[0].text, Request().question);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(OpenPrintWindows(), QList<CIEPrintDlg*> {w});
+    EXPECT_EQ(w->property(kPrintWindowCloseState).toInt(), kPrintWindowRefusedClose);
+
+    // Printing ends while the question is open: the question closes, the window stays.
+    m_boxes.OnBox([this](const MessageBoxRequest&) { m_prints.Finish(0); });
+    m_boxes.Answer(IDYES);
+    EXPECT_FALSE(w->close());
+    EXPECT_EQ(m_boxes.ClosedBoxes(), 1);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_FALSE(w->IsPrintPending());
+
+    // Nothing pending: the window closes without a question, its file goes.
+    EXPECT_EQ(ManagePrintWindows(1, TRUE, 5000), 0);
+    EXPECT_EQ(m_boxes.Boxes().size(), 2);
+    EXPECT_TRUE(OpenPrintWindows().isEmpty());
+}
+
+TEST_F(ReportWindow, ClosedWindowsArePrunedAndTheirFilesDeleted)
+{
+    PrintWindowRequest r = Request();
+    r.deleteFile = 1;
+    QPointer<CIEPrintDlg> w = Open(r);
+    ASSERT_TRUE(w);
+    QTest::keyClick(w->Browser(), Qt::Key_Escape);
+    EXPECT_TRUE(w->isVisible()) << "Escape leaves a modeless window open";
+    w->RunCommand(ID_REPORT_CLOSE);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(w->IsDestroyed());
+    EXPECT_FALSE(QFile::exists(m_report.Path()));
+    EXPECT_TRUE(OpenPrintWindows().isEmpty());
+    EXPECT_EQ(ManagePrintWindows(0, FALSE, 0), 0);
+    EXPECT_FALSE(w) << "pruning deletes the window";
+
+    EXPECT_EQ(ManagePrintWindows(7, FALSE, 0), -1);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+}
+
+TEST_F(ReportWindow, AWindowThatDoesNotCloseIsDestroyedAfterTheWait)
+{
+    QPointer<CIEPrintDlg> w = Open(Request());
+    ASSERT_TRUE(w);
+    w->Print(FALSE);
+    m_boxes.Answer(IDNO);
+    EXPECT_EQ(ManagePrintWindows(1, FALSE, 30), 1);
+    EXPECT_FALSE(w);
+    EXPECT_TRUE(OpenPrintWindows().isEmpty());
+}
+
+TEST_F(ReportWindow, AModalWindowEndsWithEscapeAndFailsWithoutItsFile)
+{
+    CDialog::SetModalLoopHook([](CDialog& dlg) {
+        dlg.show();
+        QCoreApplication::processEvents();
+        QTest::keyClick(&dlg, Qt::Key_Escape);
+        return dlg.result();
+    });
+    PrintWindowRequest r = Request();
+    r.modal = 1;
+    EXPECT_EQ(ShowPrintWindow(r, nullptr), 1);
+    EXPECT_TRUE(OpenPrintWindows().isEmpty());
+
+    EventLogCapture log;
+    r.filePath = m_report.FilePath(QStringLiteral("missing.htm"));
+    EXPECT_EQ(ShowPrintWindow(r, nullptr), 0);
+    r.modal = 0;
+    EXPECT_EQ(ShowPrintWindow(r, nullptr), 0);
+    EXPECT_TRUE(OpenPrintWindows().isEmpty());
+    EXPECT_EQ(log.CountContaining(QStringLiteral("[981] url:=")), 2);
+    EXPECT_EQ(log.CountContaining(QStringLiteral("[1007] r=-1")), 1);
+    CDialog::SetModalLoopHook({});
+}
+
+TEST_F(ReportWindow, PlacementIsSavedWhenTheWindowGoes)
+{
+    CIEPrintDlg* w = Open(Request());
+    ASSERT_NE(w, nullptr);
+    w->setGeometry(40, 50, 500, 400);
+    QCoreApplication::processEvents();
+    const QRect frame = w->frameGeometry();
+    w->close();
+    EXPECT_EQ(int(m_store.GetDword(QStringLiteral("PrntWndPK_l"), 0)), frame.x());
+    EXPECT_EQ(int(m_store.GetDword(QStringLiteral("PrntWndPK_b"), 0)), frame.y() + frame.height());
+    EXPECT_EQ(m_store.GetDword(QStringLiteral("PrntWndPK_Mx"), 9), 0u);
+
+    CIEPrintDlg* again = Open(Request());
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->frameGeometry(), frame);
+}
+
+} // namespace
