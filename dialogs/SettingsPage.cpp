@@ -1,5 +1,7 @@
 #include "dialogs/SettingsPage.h"
 
+#include "app/ShellServices.h"
+
 #include "app/MessageBoxSeam.h"
 #include "dialogs/SettingsSheet.h"
 
@@ -125,6 +127,8 @@ void CSettingsPage::ShowOnlineManual()
 {
     if (const HelpHandler& handler = OnlineHelp())
         handler();
+    else
+        OpenOnlineHelp();
 }
 
 BOOL CSettingsPage::ReadDigitsOnly(const QString& text, std::uint64_t& value)

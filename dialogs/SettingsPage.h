@@ -70,8 +70,8 @@ public:
         return findChild<T*>(QString::number(id));
     }
 
-    // F1 in the settings windows opens the online manual through this
-    // handler; without one F1 does nothing.
+    // F1 in the settings windows opens the online manual: OpenOnlineHelp,
+    // unless another handler is set.
     using HelpHandler = std::function<void()>;
     static void SetOnlineHelpHandler(HelpHandler handler);
     static void ShowOnlineManual();
