@@ -945,8 +945,20 @@ void CPelkoraDlg::UpdatePettySelectionUi()
         if (first)
             note = QString(gStrings.GetString(IDS_PETTY_SELECTED_SUM)).replace(QStringLiteral("#A#"), amount);
     }
-    if (auto* label = qobject_cast<QLabel*>(Control(IDC_PETTY_SELECTION_NOTE)))
+    if (auto* label = qobject_cast<QLabel*>(Control(IDC_PETTY_SELECTION_NOTE))) {
         label->setText(note);
+        label->setToolTip(note);
+        // The note has the room between the petty-cash total and "&DONE";
+        // a sum too wide for one line goes on a second one, beside the
+        // difference, which has nothing to its right.
+        label->setWordWrap(true);
+        const int oneLine = m_pettyCashTotal ? m_pettyCashTotal->height() : label->height();
+        const int needed = note.isEmpty() ? oneLine : label->heightForWidth(label->width());
+        const int room = m_difference && m_pettyCashTotal
+                             ? m_difference->y() + m_difference->height() - m_pettyCashTotal->y()
+                             : oneLine;
+        label->resize(label->width(), std::clamp(needed, oneLine, std::max(oneLine, room)));
+    }
 }
 
 void CPelkoraDlg::SetPettyCashListExpanded(int mode)

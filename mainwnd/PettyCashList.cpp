@@ -162,7 +162,7 @@ void CPettyCashList::contextMenuEvent(QContextMenuEvent* event)
         RequestMenuFromKeyboard();
         return;
     }
-    const QModelIndex index = indexAt(viewport()->mapFrom(this, event->pos()));
+    const QModelIndex index = indexAt(viewport()->mapFromGlobal(event->globalPos()));
     emit itemMenuRequested(event->globalPos(), index.isValid() ? index.row() : -1,
                            index.isValid() ? index.column() : -1, false);
 }

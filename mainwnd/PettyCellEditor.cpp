@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QSignalBlocker>
+#include <QStyle>
 
 namespace {
 
@@ -100,6 +101,11 @@ void PettyCellEditor::Begin(int type, DWORD rowId, int columnId, const QRect& ce
         m_combo->clear();
         m_combo->addItems(users);
         m_combo->setCurrentIndex(m_combo->findText(text, Qt::MatchExactly));
+        // The drop-down list shows whole names however narrow the cell is.
+        QAbstractItemView* view = m_combo->view();
+        const int frame = 2 * view->frameWidth();
+        const int scrollBar = view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view);
+        view->setMinimumWidth(users.isEmpty() ? 0 : view->sizeHintForColumn(0) + frame + scrollBar);
         edit = m_combo->lineEdit();
     } else if (m_edit) {
         m_type = TypeEdit;

@@ -7,8 +7,10 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSignalSpy>
 
 namespace {
 
@@ -152,6 +154,13 @@ TEST_F(PettyCashPanel, ANewNameTypedForTheUserAddsThePerson)
     ASSERT_TRUE(m_dlg->BeginPettyCellEdit(0, Column(ColUser)));
     ASSERT_EQ(Editor()->Type(), PettyCellEditor::TypeCombo);
     EXPECT_EQ(Editor()->ComboBox()->count(), 1);
+    // Its own drop-down list taking the keys does not end the edit.
+    Editor()->ComboBox()->showPopup();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(Editor()->IsActive());
+    Editor()->ComboBox()->hidePopup();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(Editor()->IsActive());
     TypeInEditor(QStringLiteral("zoe"), Qt::Key_Return);
 
     const long long zoe = Scalar(QStringLiteral("SELECT f0 FROM t4 WHERE f1='zoe'"));
@@ -420,6 +429,56 @@ TEST_F(PettyCashPanel, TheListsKeysBeginEditsAndCtrlAIsTheEditorsOwn)
     EXPECT_EQ(Editor()->ColumnId(), ColAmt);
     EXPECT_EQ(Editor()->EditBox()->cursorPosition(), 1) << "before the first digit";
     EXPECT_EQ(Editor()->EditBox()->selectedText(), QStringLiteral("5"));
+}
+
+TEST_F(PettyCashPanel, TheItemMenuActsOnTheClickedCellOrTheFocusedRow)
+{
+    AddItem(QStringLiteral("Stamps"), 5.0);
+    AddItem(QStringLiteral("Coffee"), 2.5);
+    Open(kUS);
+    const auto menu = [this] { return m_dlg->findChild<QMenu*>(QStringLiteral("133")); };
+    const auto enabled = [this](int id) { return m_dlg->Command(id)->isEnabled(); };
+
+    // A right click on a cell: the menu at the pointer, "&Edit..." edits that cell.
+    const QPoint cell = List()->CellRect(1, Column(ColAmt)).center();
+    QContextMenuEvent click(QContextMenuEvent::Mouse, cell, List()->viewport()->mapToGlobal(cell));
+    QCoreApplication::sendEvent(List()->viewport(), &click);
+    ASSERT_NE(menu(), nullptr);
+    EXPECT_EQ(menu()->defaultAction(), m_dlg->Command(ID_PETTY_MENU_EDIT));
+    EXPECT_TRUE(enabled(ID_PETTY_MENU_EDIT));
+    EXPECT_FALSE(enabled(ID_PETTY_MENU_REMOVE)) << "nothing selected";
+    m_dlg->Command(ID_PETTY_MENU_EDIT)->trigger();
+    ASSERT_TRUE(Editor()->IsActive());
+    EXPECT_EQ(Editor()->RowId(), CPettyCashList::RowId(List()->topLevelItem(1)));
+    EXPECT_EQ(Editor()->ColumnId(), ColAmt);
+    TypeInEditor(QString(), Qt::Key_Escape);
+    menu()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // Below the rows there is no cell to edit.
+    const QPoint below(4, List()->viewport()->height() - 4);
+    QContextMenuEvent empty(QContextMenuEvent::Mouse, below, List()->viewport()->mapToGlobal(below));
+    QCoreApplication::sendEvent(List()->viewport(), &empty);
+    EXPECT_FALSE(enabled(ID_PETTY_MENU_EDIT));
+    menu()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // Shift+F10: beside the focused row, for that row.
+    List()->setFocus();
+    List()->setCurrentItem(List()->topLevelItem(0));
+    QSignalSpy asked(List(), &CPettyCashList::itemMenuRequested);
+    Press(List(), Qt::Key_F10, Qt::ShiftModifier);
+    ASSERT_NE(menu(), nullptr);
+    ASSERT_EQ(asked.count(), 1);
+    const QRect row = List()->visualItemRect(List()->topLevelItem(0));
+    const QPoint at = List()->viewport()->mapFromGlobal(asked[0][0].toPoint());
+    EXPECT_EQ(at.y(), row.bottom());
+    EXPECT_TRUE(row.contains(at.x(), row.center().y()));
+    EXPECT_TRUE(enabled(ID_PETTY_MENU_REMOVE));
+    m_dlg->Command(ID_PETTY_MENU_EDIT)->trigger();
+    ASSERT_TRUE(Editor()->IsActive());
+    EXPECT_EQ(Editor()->ColumnId(), ColItem);
+    menu()->close();
 }
 
 } // namespace
