@@ -41,10 +41,12 @@ int CPelkoraDlg::AddCountedByUser(const QString& name, BOOL refill)
     CHistoryDb& db = m_app.Db();
 
     DWORD id = 0;
+    bool renamed = false;
     if (_CNTD_BY_USER* user = FindCountedByUser(nm)) {
         // A user that an earlier failed save left unstored is stored now.
         if (user->usrNm == nm && user->id != kUnsavedUserId)
             return 0;
+        renamed = user->usrNm != nm;
         user->usrNm = nm;
         id = user->id;
     } else {
@@ -74,6 +76,13 @@ int CPelkoraDlg::AddCountedByUser(const QString& name, BOOL refill)
         return -1;
     }
     const DWORD stored = changes.first().id;
+    // The petty-cash items show the new spelling too.
+    if (renamed && m_pettyList) {
+        for (const _PTTY_CASH_ITM& item : std::as_const(m_pettyCash.items)) {
+            if (item.usrId == stored)
+                UpdatePettyRow(m_pettyList->FindRow(item.id), item);
+        }
+    }
     if (refill)
         FillCountedByCombo(FALSE);
     return int(stored);

@@ -74,8 +74,9 @@ TEST_F(PettyCashPanel, AddingEditsTheNewItemAndTabPassesOverTheDate)
         SCOPED_TRACE(s.typed ? s.typed : "no text");
         TypeInEditor(s.typed ? QString::fromUtf8(s.typed) : QString(), s.key);
         EXPECT_EQ(Editor()->IsActive(), s.nextColumn != 0);
-        if (s.nextColumn)
+        if (s.nextColumn) {
             EXPECT_EQ(Editor()->ColumnId(), s.nextColumn);
+        }
     }
     EXPECT_EQ(Cell(0, ColItem), QStringLiteral("Stamps"));
     EXPECT_EQ(Cell(0, ColAmt), QStringLiteral("$4.50"));
@@ -174,6 +175,11 @@ TEST_F(PettyCashPanel, ANewNameTypedForTheUserAddsThePerson)
     TypeInEditor(QStringLiteral("ANN"), Qt::Key_Return);
     EXPECT_EQ(Scalar(QStringLiteral("SELECT f5 FROM t5")), ann);
     EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(1) FROM t4")), 2);
+
+    // Renamed with "+", the person's items show the new spelling.
+    CountedBy()->setEditText(QStringLiteral("ANN"));
+    Ctl<QPushButton>(IDC_ADD_USER)->click();
+    EXPECT_EQ(Cell(0, ColUser), QStringLiteral("ANN"));
 }
 
 TEST_F(PettyCashPanel, AtTheLimitAddingIsRefused)
