@@ -122,7 +122,8 @@ BOOL CPelkoraDlg::PreTranslateMessage(QKeyEvent* event)
     if (TranslateAccelerator(134, event))
         return TRUE;
     // Table 135 is the list's own: in its cell editor Ctrl+A selects the editor's text.
-    if (focus && (focus == m_pettyList || focus == m_pettyList->viewport()) && TranslateAccelerator(135, event))
+    if (focus && m_pettyList && (focus == m_pettyList || focus == m_pettyList->viewport()) &&
+        TranslateAccelerator(135, event))
         return TRUE;
 
     if (enter && IsInCountedBy(focus)) {
