@@ -48,8 +48,8 @@ enum : int {
 // The inner edit of the Counted-By combo box, when it has no id of its own.
 inline constexpr int IDC_COUNTED_BY_EDIT = 39321;
 
-// Commands: the menu bar 131, the accelerator tables 134 and 135 and the
-// header menu of the petty-cash list.
+// Commands: the menu bar 131, the accelerator tables 134 and 135, the item
+// menu 133 and the header menu 135 of the petty-cash list.
 enum : int {
     ID_ACCEL_CLEAR_CASH_COUNT = 101,
     ID_ACCEL_RESTORE_LAST_COUNT = 102,
@@ -65,6 +65,10 @@ enum : int {
     ID_EDIT_ADD_PETTY_CASH_ITEM = 32777,
     ID_EDIT_REMOVE_PETTY_CASH_ITEMS = 32778,
     ID_EDIT_PREFERENCES = 32779,
+    ID_PETTY_MENU_EDIT = 32782,
+    ID_PETTY_MENU_ADD = 32783,
+    ID_PETTY_MENU_REMOVE = 32784,
+    ID_PETTY_MENU_SELECT_ALL = 32785,
     ID_ACCEL_SELECT_ALL_PETTY_CASH = 32786,
     ID_ACCEL_ADD_PETTY_CASH_ITEM = 32788,
     ID_VIEW_HIDE_RARE_DENOMINATIONS = 32856,

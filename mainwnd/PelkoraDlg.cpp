@@ -186,12 +186,7 @@ void CPelkoraDlg::BuildControls()
             break;
         }
         case Kind::List: {
-            auto* list = new QTreeWidget(this);
-            list->setRootIsDecorated(false);
-            list->setHeaderHidden(true);
-            list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-            list->setSelectionBehavior(QAbstractItemView::SelectRows);
-            w = list;
+            w = new CPettyCashList(this);
             break;
         }
         }
@@ -215,16 +210,11 @@ void CPelkoraDlg::BuildControls()
     }
 
     m_countedBy = findChild<QComboBox*>(QString::number(IDC_COUNTED_BY));
-    m_pettyList = findChild<QTreeWidget*>(QString::number(IDC_PETTY_CASH_LIST));
+    m_pettyList = findChild<CPettyCashList*>(QString::number(IDC_PETTY_CASH_LIST));
     m_cashDrawer = findChild<QLineEdit*>(QString::number(IDC_CASH_DRAWER_AMT));
     m_totalCounted = findChild<QLineEdit*>(QString::number(IDC_TOTAL_COUNTED));
     m_pettyCashTotal = findChild<QLineEdit*>(QString::number(IDC_PETTY_CASH_TOTAL));
     m_difference = findChild<QLineEdit*>(QString::number(IDC_DIFFERENCE));
-
-    // The buttons of the Counted-By users and of the petty-cash items come
-    // with their own handlers; until then they take no input.
-    for (const int id : {IDC_ADD_USER, IDC_REMOVE_USER, IDC_ADD_PETTY_CASH, IDC_REMOVE_PETTY_CASH})
-        Control(id)->setEnabled(false);
 
     connect(m_cashDrawer, &QLineEdit::textChanged, this, [this] { OnEnChangeCashDrawerAmount(); });
 

@@ -14,6 +14,7 @@
 #include "foundation/Records.h"
 #include "foundation/WinTypes.h"
 #include "mainwnd/CountSummary.h"
+#include "mainwnd/PettyCashList.h"
 #include "storage/CountedByUserLists.h"
 #include "storage/PettyCashLists.h"
 
@@ -21,6 +22,7 @@
 #include <QIcon>
 #include <QList>
 #include <QPixmap>
+#include <QPointer>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -34,6 +36,8 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QMenuBar;
+class PettyCellEditor;
+struct PETTY_NEXT_CELL;
 class QTimer;
 class QTreeWidget;
 
@@ -192,6 +196,66 @@ public:
     // Gives the petty-cash items the currency formats of their countries
     // again (the digit limit of the formats follows the settings).
     BOOL ReloadPettyCashFormats();
+    // The "Counted By" users (1017, "+" 1043, "-" 1042).
+    //
+    // AddCountedByUser stores the trimmed name: a user whose name differs
+    // only in letter case is renamed to this spelling, an unknown name is
+    // added. 0: nothing to do (empty, or stored as it is), -1: error, else
+    // the user's row id. RemoveCountedByUser takes the user (matched as the
+    // lookup does) off every petty-cash item, after asking, and out of the
+    // program data, then deletes it; TRUE also when nothing was to be done
+    // or the user answered No. refill: fill the combo again afterwards.
+    int AddCountedByUser(const QString& name, BOOL refill);
+    BOOL RemoveCountedByUser(const QString& name, BOOL refill);
+    // The user with the name: the exact spelling first, else ignoring case; null when none.
+    _CNTD_BY_USER* FindCountedByUser(const QString& name);
+    // Lists the users (one empty entry when there are none) without change
+    // signals. The text stays, or becomes the last counting user's name
+    // (empty when none) with selectLastUser.
+    void FillCountedByCombo(BOOL selectLastUser);
+    void OnBnClickedAddUser();
+    void OnBnClickedRemoveUser();
+
+    // The petty-cash panel: the list 1046, "&+" 1045, "&-" 1044 and the in-place editor.
+    //
+    // Columns follow the settings' PettyCashCols (id 1 item, 2 date, 4
+    // amount, 8 user; width -1 automatic). SetupPettyColumns builds them in
+    // that order; ApplyPettyColumnOrder shows them in that order and fills the
+    // rows from the items; SavePettyColumnLayout reads order and widths back
+    // into PettyCashCols (in memory).
+    BOOL SetupPettyColumns();
+    BOOL ApplyPettyColumnOrder();
+    BOOL SavePettyColumnLayout();
+    // Writes the item into the row (its cells and its row id).
+    BOOL UpdatePettyRow(int row, const _PTTY_CASH_ITM& item);
+    enum : int { PettyCellShort = 0, PettyCellDescription = 1 };
+    // A cell's text (PettyCellShort) or its words for a screen reader (PettyCellDescription).
+    QString FormatPettyCell(int columnId, const _PTTY_CASH_ITM& item, int mode);
+    // Edits a cell in place; column -1: the row's first editable column. The
+    // date column and cells too narrow for the editor are not edited.
+    BOOL BeginPettyCellEdit(int row, int column);
+    // Ends the edit: unless cancelled the trimmed text becomes the cell's
+    // value, saved at once when the list lacks the focus. refocus: the list
+    // gets the focus. FALSE (after the error beep) when the value was refused
+    // or could not be stored.
+    BOOL EndPettyCellEdit(BOOL refocus, BOOL cancel);
+    BOOL SetPettyCellValue(const QString& text, int columnId, _PTTY_CASH_ITM& item);
+    // Saves the changed items; unless forced, nothing while the list has the focus.
+    BOOL SavePettyCashItems(BOOL force);
+    // Adds an empty item and edits it; refused at 1024 rows and while an
+    // item is still unsaved.
+    BOOL AddPettyCashItem();
+    // Removes the selected items after asking (an empty item goes without asking).
+    BOOL RemoveSelectedPettyCashItems();
+    // The question asked before the items are removed, and its box type.
+    QString PettyRemoveQuestion(const QList<DWORD>& ids, UINT& type);
+    // "&-", "&+" and the selection note; runs on a 1 ms one-shot timer after a selection change.
+    void UpdatePettySelectionUi();
+    // 1 expands the list, 0 collapses it, -1 toggles it and stores the choice
+    // as "ExpandPettyCashLst".
+    void SetPettyCashListExpanded(int mode);
+    CPettyCashList* PettyList() const { return m_pettyList; }
+    PettyCellEditor* CellEditor() const { return m_cellEditor; }
 
     CPelkoraApp& App() { return m_app; }
     PettyCashLists& PettyCash() { return m_pettyCash; }
@@ -258,12 +322,36 @@ private:
     BOOL ReapplyCurrentCountry(BOOL reset);
     // The petty-cash list's column layout into PettyCashCols, and the
     // list's columns and rows built from it.
-    BOOL SavePettyColumnsForSheet();
-    BOOL BuildPettyColumnsAndRows();
 
     void SetCountedByHighlight(bool on);
     qintptr OnAppMessage(UINT message, qintptr wParam, qintptr lParam, const QVariant& data);
     void OnPettyHeaderContextMenu(const QPoint& pos);
+
+    // The petty-cash panel's part of the initialisation: the owner, the
+    // editor, the columns (event 542).
+    void InitPettyCashList();
+    // Commands of the panel and of the Counted-By block, connected to their handlers.
+    void CreatePettyCashCommands();
+    // The window is going: the list and the editor stop calling it.
+    void DetachPettyCashList();
+    qintptr OnPettyCashMessage(UINT message, qintptr wParam, qintptr lParam, const QVariant& data);
+    void OnPettyNextCell(const PETTY_NEXT_CELL& next);
+    void OnPettyListFocusLost();
+    void OnPettyItemMenu(const QPoint& globalPos, int row, int column, bool fromKeyboard);
+    // Fills a row's cells, their descriptions and its row id.
+    void FillPettyRow(QTreeWidgetItem* row, const _PTTY_CASH_ITM& item);
+    // The column id of a column of the list (0 when unknown) and the column with an id (-1).
+    int PettyColumnId(int column) const;
+    int PettyColumnOf(int columnId) const;
+    bool IsPettyCellEditable(int row, int column) const;
+    // The next editable column after column in the shown order, wrapping
+    // (direction 0: the one before); -1 when none. column -1 with direction
+    // 1 gives the first.
+    int NextEditablePettyColumn(int row, int column, int direction) const;
+    // Saves one item; a new item's row takes the id it was stored with.
+    BOOL SaveOnePettyItem(DWORD id);
+    // The date as the list shows it; empty when it is not valid.
+    QString FormatPettyDate(const OleDateTime& date) const;
     void OnFileExit();
     void OnSelectAllPettyCashItems();
     // F1: the online manual.
@@ -293,7 +381,7 @@ private:
     QMenuBar* m_menuBar = nullptr;
     int m_menuBarHeight = 0;
     QComboBox* m_countedBy = nullptr;      // 1017
-    QTreeWidget* m_pettyList = nullptr;    // 1046
+    CPettyCashList* m_pettyList = nullptr; // 1046
     CMenuBarDragger m_dragger;
 
     QLineEdit* m_totalCounted = nullptr;   // 1013
@@ -318,6 +406,18 @@ private:
     CountedByUserLists m_countedByUsers;
     PettyCashLists m_pettyCash;
     BOOL m_pettyListExpanded = FALSE;
+    PettyCellEditor* m_cellEditor = nullptr;
+    QTimer* m_pettySelectionTimer = nullptr;
+    QPointer<QObject> m_pettyHeaderWatcher;  // saves the columns when a resize ends
+    // The template tops of the petty-cash group box, its buttons and the list.
+    QList<int> m_pettyTemplateTops;
+    // Columns are being rebuilt: the header's moves and resizes are the program's.
+    bool m_pettyColumnsBusy = false;
+    // A column's edge is being dragged: the layout is saved on the release.
+    bool m_pettyHeaderResizing = false;
+    // The cell the item menu was opened for.
+    int m_pettyMenuRow = -1;
+    int m_pettyMenuColumn = -1;
 
     // The Counted-By highlight and its blink.
     bool m_countedByHighlight = false;

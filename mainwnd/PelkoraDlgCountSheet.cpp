@@ -684,9 +684,12 @@ void CPelkoraDlg::ApplyAnchors(const SheetColumns& c, int rowBottom, int clientH
         case _CTRL_OFFSET::CountedByBlock:
             w->setGeometry(c.contentRight + o.dx, y, o.cx, o.cy);
             break;
-        case _CTRL_OFFSET::PettyCashList:
-            w->setGeometry(o.dx, o.dy, o.cx, std::max(0, clientHeight - o.dy2 - o.dy));
+        case _CTRL_OFFSET::PettyCashList: {
+            // The expanded list keeps the top it was moved up to.
+            const int top = m_pettyListExpanded ? w->y() : o.dy;
+            w->setGeometry(o.dx, top, o.cx, std::max(0, clientHeight - o.dy2 - top));
             break;
+        }
         default:
             break;
         }

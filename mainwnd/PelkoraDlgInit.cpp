@@ -84,6 +84,7 @@ BOOL CPelkoraDlg::OnInitDialog()
         gEventLog.LogId(536);
     if (!CreateDenominationRows())
         gEventLog.LogId(537);
+    SetPettyCashListExpanded(opts.ExpandPettyCashLst ? 1 : 0);
     // The rows decide the window's final size, which can exceed the
     // template's: a window that outgrew its screen is built again smaller
     // rather than shown cut off.
@@ -91,6 +92,7 @@ BOOL CPelkoraDlg::OnInitDialog()
         return FALSE;
 
     CreateAccessibility();
+    InitPettyCashList();
 
     if (m_pettyList) {
         m_pettyList->header()->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -113,8 +115,13 @@ BOOL CPelkoraDlg::OnInitDialog()
                                              m_app.PersistentData().drwAmt,
                                              CAmountFormatter::FA_NO_SYMBOL | CAmountFormatter::FA_ROUND_TO_DIGITS));
 
+    if (!ApplyPettyColumnOrder())
+        gEventLog.LogId(544);
+    FillCountedByCombo(opts.RememberCntdBy ? TRUE : FALSE);
+
     m_totalsEnabled = TRUE;
     RecalcTotals(TRUE, nullptr);
+    UpdatePettySelectionUi();
 
     FocusFirstCountEdit();
     return FALSE;
@@ -134,6 +141,7 @@ void CPelkoraDlg::OnDestroy()
 {
     m_destroyed = TRUE;
     StopCountedByBlink();
+    DetachPettyCashList();
     QCoreApplication::instance()->removeEventFilter(this);
 
     if (!SaveWindowMidPoint())
@@ -300,22 +308,4 @@ void CPelkoraDlg::CreateAccessibility()
         gEventLog.Log(541, "p1=0x%p, p2=0x%p, p3=0x%p, p4=0x%p", static_cast<const void*>(m_accValue[0]),
                       static_cast<const void*>(m_accValue[1]), static_cast<const void*>(m_accValue[2]),
                       static_cast<const void*>(m_accValue[3]));
-}
-
-BOOL CPelkoraDlg::PettyListAccName(QWidget* list, int item, QString& text, void* context)
-{
-    Q_UNUSED(context);
-    auto* tree = qobject_cast<QTreeWidget*>(list);
-    const QTreeWidgetItem* row = tree ? tree->topLevelItem(item) : nullptr;
-    if (!row)
-        return FALSE;
-    QStringList cells;
-    for (int c = 0; c < row->columnCount(); ++c) {
-        if (!row->text(c).isEmpty())
-            cells << row->text(c);
-    }
-    if (cells.isEmpty())
-        return FALSE;
-    text = cells.join(QStringLiteral(". "));
-    return TRUE;
 }

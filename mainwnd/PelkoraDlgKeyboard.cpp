@@ -121,7 +121,9 @@ BOOL CPelkoraDlg::PreTranslateMessage(QKeyEvent* event)
 
     if (TranslateAccelerator(134, event))
         return TRUE;
-    if (IsInPettyList(focus) && TranslateAccelerator(135, event))
+    // Table 135 is the list's own: in its cell editor Ctrl+A selects the editor's text.
+    if (focus && m_pettyList && (focus == m_pettyList || focus == m_pettyList->viewport()) &&
+        TranslateAccelerator(135, event))
         return TRUE;
 
     if (enter && IsInCountedBy(focus)) {

@@ -30,6 +30,15 @@ bool IsBuiltCommand(int id)
     case ID_PETTY_HEADER_EDIT_COLUMNS:
     case ID_HELP_ONLINE_MANUAL:
     case ID_HELP_VIDEO_TUTORIAL:
+    case ID_EDIT_ADD_PETTY_CASH_ITEM:
+    case ID_ACCEL_ADD_PETTY_CASH_ITEM:
+    case ID_EDIT_REMOVE_PETTY_CASH_ITEMS:
+    case ID_VIEW_EXPAND_PETTY_CASH_LIST:
+    case ID_PETTY_HEADER_RESET_COLUMNS:
+    case ID_PETTY_MENU_EDIT:
+    case ID_PETTY_MENU_ADD:
+    case ID_PETTY_MENU_REMOVE:
+    case ID_PETTY_MENU_SELECT_ALL:
         return true;
     default:
         return false;
@@ -143,6 +152,7 @@ void CPelkoraDlg::CreateCommands()
     connect(Command(ID_PETTY_HEADER_EDIT_COLUMNS), &QAction::triggered, this,
             [this] { ShowPreferences(CSettingsPettyCash::kTemplateId); }, Qt::QueuedConnection);
     ConnectHelpCommands();
+    CreatePettyCashCommands();
 }
 
 BOOL CPelkoraDlg::RunCommand(int id)
@@ -178,11 +188,16 @@ void CPelkoraDlg::RemoveUninstallMenuItem()
 BOOL CPelkoraDlg::OnUpdateCmdUI(CCmdUI& cmdUI)
 {
     switch (cmdUI.Id()) {
-    case ID_EDIT_REMOVE_PETTY_CASH_ITEMS: {
-        const QWidget* remove = Control(IDC_REMOVE_PETTY_CASH);
-        cmdUI.Enable(remove && remove->isEnabled());
+    case ID_EDIT_REMOVE_PETTY_CASH_ITEMS:
+    case ID_EDIT_ADD_PETTY_CASH_ITEM: {
+        const bool remove = cmdUI.Id() == ID_EDIT_REMOVE_PETTY_CASH_ITEMS;
+        const QWidget* button = Control(remove ? IDC_REMOVE_PETTY_CASH : IDC_ADD_PETTY_CASH);
+        cmdUI.Enable(button && button->isEnabled());
         return TRUE;
     }
+    case ID_VIEW_EXPAND_PETTY_CASH_LIST:
+        cmdUI.SetCheck(m_pettyListExpanded ? 1 : 0);
+        return TRUE;
     default:
         return FALSE;
     }
@@ -205,6 +220,7 @@ void CPelkoraDlg::OnPettyHeaderContextMenu(const QPoint& pos)
 {
     if (!m_pettyList)
         return;
+    EndPettyCellEdit(FALSE, FALSE);
     auto* menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->setObjectName(QStringLiteral("135"));

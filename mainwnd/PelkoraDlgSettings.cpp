@@ -18,7 +18,7 @@
 
 int CPelkoraDlg::ShowPreferences(int startPage)
 {
-    if (!SavePettyColumnsForSheet())
+    if (!SavePettyColumnLayout())
         gEventLog.LogId(645);
     int result = 0;
     try {
@@ -60,19 +60,6 @@ int CPelkoraDlg::ShowPreferences(int startPage)
     return result;
 }
 
-BOOL CPelkoraDlg::ResetPettyColumns(BOOL defaults)
-{
-    const CWaitCursor wait;
-    QList<_COL_ID_WIDTH>& columns = m_app.Settings().PettyCashCols;
-    if (defaults)
-        SetDefaultPettyCashColumns(0, columns);
-    if (m_pettyList)
-        m_pettyList->clear();
-    for (_COL_ID_WIDTH& column : columns)
-        column.width = -1;
-    return BuildPettyColumnsAndRows();
-}
-
 BOOL CPelkoraDlg::ReloadPettyCashFormats()
 {
     const int digitLimit = int(m_app.Settings().opts.LimitCountDigits);
@@ -95,9 +82,3 @@ BOOL CPelkoraDlg::ReapplyCurrentCountry(BOOL reset)
     return loaded && built ? TRUE : FALSE;
 }
 
-// The petty-cash list's columns are those of PettyCashCols, built by the
-// petty-cash panel; the list holds no layout of its own to read back, and
-// its columns and rows come from the panel.
-BOOL CPelkoraDlg::SavePettyColumnsForSheet() { return TRUE; }
-
-BOOL CPelkoraDlg::BuildPettyColumnsAndRows() { return TRUE; }

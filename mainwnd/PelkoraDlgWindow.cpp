@@ -125,8 +125,12 @@ qintptr CPelkoraDlg::SendAppMessage(UINT message, qintptr wParam, qintptr lParam
 
 qintptr CPelkoraDlg::OnAppMessage(UINT message, qintptr wParam, qintptr lParam, const QVariant& data)
 {
-    Q_UNUSED(data);
     switch (message) {
+    case WM_APP_PETTY_END_EDIT:
+    case WM_APP_PETTY_BEGIN_EDIT:
+    case WM_APP_PETTY_NEXT_CELL:
+    case WM_APP_PETTY_COLUMNS_MOVED:
+        return OnPettyCashMessage(message, wParam, lParam, data);
     case WM_APP_REOPEN_DATABASE:
         // An import or a reset replaced the database file.
         return m_app.LoadPersistentData(wParam ? TRUE : FALSE, lParam ? TRUE : FALSE) ? kReopenDatabaseDone : 0;

@@ -137,9 +137,10 @@ TEST_F(MainWindow, EnterInCountedByPressesDoneUnlessANameIsRequired)
         combo->setEditText(QString::fromUtf8(c.text));
         combo->setFocus();
         QSignalSpy done(Done(), &QPushButton::clicked);
+        const int items = combo->count();
         Press(Qt::Key_Return);
         EXPECT_EQ(done.count(), c.presses);
-        EXPECT_EQ(combo->count(), 0) << "Enter adds no item";
+        EXPECT_EQ(combo->count(), items) << "Enter adds no item";
         EXPECT_EQ(FocusedControl(), Id(IDC_COUNTED_BY));
     }
 }
@@ -229,7 +230,7 @@ TEST_F(MainWindow, MenuBarHoldsEveryCommandBelowWhichTheControlsLie)
         {4, 32893, "Request A&ccessibility Improvement..."}, {4, 32910, "Suggest An &Improvement..."},
         {4, 32774, "&About Pelkora..."},
     };
-    const std::vector<int> working = {32773, 32775, 32779, 32876, 32881};
+    const std::vector<int> working = {32773, 32775, 32777, 32779, 32876, 32881, 32912};
     for (const Item& item : items) {
         SCOPED_TRACE(item.id);
         QWidget* holder = FindMenuContainingId(menus[item.menu]->menu(), item.id);
@@ -300,6 +301,8 @@ TEST_F(MainWindow, CountedByBlinksFor630MillisecondsThenGoesBack)
 
 TEST_F(MainWindow, LogoAndIconComeFromTheProgramsImages)
 {
+    // The logo shows where the collapsed petty-cash list leaves room.
+    m_app.Settings().opts.ExpandPettyCashLst = 0;
     Open(kUS);
     EXPECT_FALSE(m_dlg->windowIcon().isNull());
     const QImage shot = m_dlg->grab().toImage();
