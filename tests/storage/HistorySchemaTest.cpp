@@ -366,13 +366,12 @@ TEST_F(HistorySchemaTest, ConversionWorksOnAPrivateCopyBesideTheFile)
     EXPECT_EQ(ReadInfo(db).ver, QStringLiteral("1.2.3"));
 }
 
-// The child of KilledConversionLeavesTheOldFileOrTheNewOne: converts the file
-// its parent names and is killed somewhere on the way.
-TEST(ConversionChildProcess, ConvertsTheFileItsParentNames)
+// Runs only as the child of KilledConversionLeavesTheOldFileOrTheNewOne:
+// converts the file its parent names and is killed somewhere on the way.
+TEST(ConversionChild, DISABLED_ConvertsTheFileItsParentNames)
 {
     const QString path = qEnvironmentVariable("PELKORA_CONVERSION_CHILD");
-    if (path.isEmpty())
-        GTEST_SKIP() << "runs only as the child of KilledConversionLeavesTheOldFileOrTheNewOne";
+    ASSERT_FALSE(path.isEmpty());
     std::fputs("converting\n", stdout);
     std::fflush(stdout);
     EXPECT_TRUE(ConvertOldDb(path, QStringLiteral("1.2")));
@@ -403,7 +402,8 @@ TEST_F(HistorySchemaTest, KilledConversionLeavesTheOldFileOrTheNewOne)
         env.insert(QStringLiteral("PELKORA_CONVERSION_CHILD"), path);
         child.setProcessEnvironment(env);
         child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_filter=ConversionChildProcess.ConvertsTheFileItsParentNames")});
+                    {QStringLiteral("--gtest_also_run_disabled_tests"),
+                     QStringLiteral("--gtest_filter=ConversionChild.DISABLED_ConvertsTheFileItsParentNames")});
         EXPECT_TRUE(child.waitForStarted(10000));
         QElapsedTimer timer;
         while (!child.readAllStandardOutput().contains("converting") && child.state() == QProcess::Running)

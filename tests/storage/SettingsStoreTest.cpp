@@ -3,12 +3,16 @@
 #include "common/TestEnv.h"
 #include "foundation/LastError.h"
 #include "foundation/LogCapture.h"
+#include "storage/HistoryFixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+using HistoryFixtures::ReadFile;
+using HistoryFixtures::WriteFile;
 
 namespace {
 
@@ -68,19 +72,6 @@ TEST(SettingsStore, FailedWriteIsReported)
     EXPECT_NE(GetLastError(), 0u);
 }
 
-QByteArray ReadAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void WriteAll(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(f.write(bytes), bytes.size());
-}
-
 // A hand-edited file: a section header without its bracket, and a quote
 // that is never closed.
 const QByteArray kMalformed = "[Settings]\nCntryCode=dword:00000031\n[Broken\nX=1\nNote=\"unterminated\n";
@@ -89,16 +80,16 @@ TEST(SettingsStore, AFileThatFailedToParseIsKeptAndWritesAreJudgedOnTheirOwn)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("s.ini"));
-    WriteAll(path, kMalformed);
+    ASSERT_TRUE(WriteFile(path, kMalformed));
     LogCapture log;
     {
         SettingsStore s(path);
         EXPECT_TRUE(s.WriteString(QStringLiteral("ver"), QStringLiteral("1.3.17")));
-        EXPECT_EQ(ReadAll(path + QStringLiteral(".bad")), kMalformed);
+        EXPECT_EQ(ReadFile(path + QStringLiteral(".bad")), kMalformed);
         EXPECT_EQ(log.Texts().filter(QStringLiteral("[401] ")).size(), 1);
         EXPECT_TRUE(s.WriteDword(QStringLiteral("CntryCode"), 7));
         EXPECT_TRUE(s.DeleteValue(QStringLiteral("ver")));
-        EXPECT_EQ(ReadAll(path + QStringLiteral(".bad")), kMalformed);
+        EXPECT_EQ(ReadFile(path + QStringLiteral(".bad")), kMalformed);
     }
     EXPECT_EQ(log.Texts().filter(QStringLiteral("[401] ")).size(), 1);
     EXPECT_TRUE(log.Texts().filter(QStringLiteral("[402] ")).isEmpty());
@@ -110,10 +101,10 @@ TEST(SettingsStore, AFileThatFailedToParseIsKeptAndWritesAreJudgedOnTheirOwn)
     const QString moved = dir.filePath(QStringLiteral("sub"));
     ASSERT_TRUE(QDir().mkpath(moved));
     const QString inner = moved + QStringLiteral("/s.ini");
-    WriteAll(inner, kMalformed);
+    ASSERT_TRUE(WriteFile(inner, kMalformed));
     SettingsStore lost(inner);
     ASSERT_TRUE(QDir(moved).removeRecursively());
-    WriteAll(moved, "a plain file where the folder was");
+    ASSERT_TRUE(WriteFile(moved, "a plain file where the folder was"));
     SetLastError(0);
     EXPECT_FALSE(lost.WriteString(QStringLiteral("ver"), QStringLiteral("1.3.17")));
     EXPECT_NE(GetLastError(), 0u);
@@ -123,13 +114,13 @@ TEST(SettingsStore, AFileThatFailedToParseIsNotOverwrittenWhenItCannotBeKept)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("s.ini"));
-    WriteAll(path, kMalformed);
+    ASSERT_TRUE(WriteFile(path, kMalformed));
     ASSERT_TRUE(QDir().mkpath(path + QStringLiteral(".bad")));  // no file can be made there
     SettingsStore s(path);
     LogCapture log;
     EXPECT_FALSE(s.WriteString(QStringLiteral("ver"), QStringLiteral("1.3.17")));
     EXPECT_FALSE(s.DeleteValue(QStringLiteral("CntryCode")));
-    EXPECT_EQ(ReadAll(path), kMalformed);
+    EXPECT_EQ(ReadFile(path), kMalformed);
     EXPECT_EQ(log.Texts().filter(QStringLiteral("[402] ")).size(), 2);
 }
 
