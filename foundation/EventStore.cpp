@@ -1,16 +1,19 @@
 #include "foundation/EventStore.h"
 
+#include "foundation/EventLog.h"
 #include "foundation/LastError.h"
 #include "foundation/TextCompare.h"
 
 #include <QDir>
 #include <QFile>
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <string_view>
 #include <utility>
@@ -35,6 +38,13 @@ constexpr qint64 kTailBlock = 4096;
 constexpr qsizetype kMaxLineBytes = 1024 * 1024;
 // Room for the header line when it is read back.
 constexpr qint64 kHeaderReadBytes = 128;
+// The highest number that a writer can follow with a note and a record.
+// Numbers above it come only from damage: counting one a microsecond would
+// take half a million years to get there. A writer skips them so that the
+// numbers after them never wrap to 0, which readers refuse.
+constexpr quint64 kLastFollowableNumber = std::numeric_limits<quint64>::max() - 2;
+// Site code of the note a writer leaves when it skips such a number.
+constexpr int kDamagedNumberCode = 1690;
 
 // ---- file handles ----
 
@@ -266,13 +276,15 @@ bool Unescape(QByteArrayView in, QString& out)
 {
     out.clear();
     out.reserve(in.size());
+    // No byte-order-mark detection: a run of text may begin with U+FEFF.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     qsizetype i = 0;
     while (i < in.size()) {
         qsizetype j = i;
         while (j < in.size() && in[j] != '\\')
             ++j;
         if (j > i)
-            out += QString::fromUtf8(in.sliced(i, j - i));
+            out += utf8.decode(in.sliced(i, j - i));
         if (j == in.size())
             break;
         if (j + 1 >= in.size())
@@ -443,10 +455,11 @@ private:
     int NextForwards(QByteArray& line)
     {
         for (;;) {
-            const qsizetype nl = m_buf.indexOf('\n', m_cursor);
+            const qsizetype nl = m_buf.indexOf('\n', std::max(m_cursor, m_searched));
             if (nl >= 0) {
                 const qsizetype from = m_cursor;
                 m_cursor = nl + 1;
+                m_searched = m_cursor;
                 if (m_skipping) {
                     m_skipping = false;
                     continue;
@@ -456,8 +469,10 @@ private:
             }
             m_buf.remove(0, m_cursor);
             m_cursor = 0;
+            m_searched = m_buf.size();
             if (m_buf.size() > kMaxLineBytes) {
                 m_buf.clear();
+                m_searched = 0;
                 m_skipping = true;
             }
             if (m_pos >= m_end)
@@ -485,7 +500,8 @@ private:
                 }
                 m_buf.clear();
             } else if (!m_buf.isEmpty()) {
-                const std::string_view v(m_buf.constData(), size_t(m_buf.size() - 1));
+                // Only the bytes read since the last look can hold the line feed.
+                const std::string_view v(m_buf.constData(), size_t(m_buf.size() - 1 - m_searched));
                 const size_t nl = v.rfind('\n');
                 if (nl != std::string_view::npos || m_pos == 0) {
                     const qsizetype from = nl == std::string_view::npos ? 0 : qsizetype(nl) + 1;
@@ -493,13 +509,16 @@ private:
                     if (!skipped)
                         line = m_buf.mid(from, m_buf.size() - 1 - from);
                     m_buf.truncate(from);
+                    m_searched = 0;
                     if (!skipped)
                         return 1;
                     continue;
                 }
+                m_searched = m_buf.size() - 1;
                 if (m_buf.size() > kMaxLineBytes) {
                     m_skipping = true;
                     m_buf = QByteArray(1, '\n');
+                    m_searched = 0;
                 }
             }
             if (m_pos == 0)
@@ -522,13 +541,18 @@ private:
     bool m_tailDropped = false;
     QByteArray m_buf;
     qsizetype m_cursor = 0;  // forwards: bytes of m_buf already handed out
+    // Bytes of m_buf known to hold no line feed, so that each byte is searched
+    // once however long its line: forwards, those before this offset;
+    // backwards, this many before the closing line feed.
+    qsizetype m_searched = 0;
 };
 
 // What a writer needs to know about a log file before it appends.
 struct FileTail {
-    quint64 lastNumber = 0;  // the highest number the file accounts for
-    bool numbered = false;   // the file has a header or a record
-    bool endsClean = true;   // empty, or ends with a line feed
+    quint64 lastNumber = 0;     // the highest number the file accounts for
+    bool numbered = false;      // the file has a header or a record
+    bool endsClean = true;      // empty, or ends with a line feed
+    quint64 damagedNumber = 0;  // the highest number skipped as damage; 0 when none
 };
 
 bool ScanFile(int fd, qint64 size, FileTail& tail)
@@ -546,7 +570,8 @@ bool ScanFile(int fd, qint64 size, FileTail& tail)
         return false;
     const qsizetype nl = head.indexOf('\n');
     quint64 first = 0;
-    if (nl >= 0 && DecodeHeader(QByteArrayView(head).first(nl), first)) {
+    const bool hasHeader = nl >= 0 && DecodeHeader(QByteArrayView(head).first(nl), first);
+    if (hasHeader && first - 1 <= kLastFollowableNumber) {
         tail.lastNumber = first - 1;
         tail.numbered = true;
     }
@@ -561,11 +586,19 @@ bool ScanFile(int fd, qint64 size, FileTail& tail)
             break;
         EventRecord rec;
         if (DecodeRecord(line, rec)) {
+            if (rec.number > kLastFollowableNumber) {
+                tail.damagedNumber = std::max(tail.damagedNumber, rec.number);
+                continue;
+            }
             tail.lastNumber = std::max(tail.lastNumber, rec.number);
             tail.numbered = true;
-            break;
+            return true;
         }
     }
+    // Only without a record does the header decide, and only then is a
+    // damaged one in the way.
+    if (hasHeader && !tail.numbered)
+        tail.damagedNumber = std::max(tail.damagedNumber, first);
     return true;
 }
 
@@ -634,9 +667,12 @@ BOOL EventStore::Append(int type, DWORD eventId, const QString& source, const QS
         record.timeUtc = QDateTime::currentDateTimeUtc();
         record.source = Clip(source, kMaxSourceLength);
         record.text = Clip(text, kMaxTextLength);
-        const DWORD error = AppendLocked(record);
+        EventRecord note;
+        const DWORD error = AppendLocked(record, note);
         if (m_sink) {
             try {
+                if (note.number != 0)
+                    m_sink(SystemLogPriority(note.type), note.source.toUtf8(), note.text.toUtf8());
                 m_sink(SystemLogPriority(type), record.source.toUtf8(), record.text.toUtf8());
             } catch (...) {
                 // The system log is a copy; the file decides the result.
@@ -655,7 +691,7 @@ BOOL EventStore::Append(int type, DWORD eventId, const QString& source, const QS
     return FALSE;
 }
 
-DWORD EventStore::AppendLocked(EventRecord& record)
+DWORD EventStore::AppendLocked(EventRecord& record, EventRecord& note)
 {
     const QByteArray lockPath = m_pathBytes + ".lock";
     Fd lock(OpenFile(lockPath, O_RDWR | O_CREAT));
@@ -674,6 +710,7 @@ DWORD EventStore::AppendLocked(EventRecord& record)
         return ErrnoToWinError(errno);
 
     quint64 last = 0;
+    quint64 damaged = 0;
     bool known = false;
     {
         const std::lock_guard guard(m_cacheMutex);
@@ -689,6 +726,7 @@ DWORD EventStore::AppendLocked(EventRecord& record)
         if (!ScanFile(log.get(), st.st_size, tail))
             return ErrnoToWinError(errno);
         last = tail.lastNumber;
+        damaged = tail.damagedNumber;
         torn = !tail.endsClean;
         if (!tail.numbered) {
             // A new file after a rotation, or one that lost its header:
@@ -700,16 +738,31 @@ DWORD EventStore::AppendLocked(EventRecord& record)
                 if (::fstat(old.get(), &ost) != 0 || !ScanFile(old.get(), ost.st_size, oldTail))
                     return ErrnoToWinError(errno);
                 last = std::max(last, oldTail.lastNumber);
+                damaged = std::max(damaged, oldTail.damagedNumber);
             } else if (errno != ENOENT) {
                 return ErrnoToWinError(errno);
             }
         }
     }
-    record.number = last + 1;
-    const QByteArray line = EncodeRecord(record);
+    QByteArray lines;
+    quint64 next = last + 1;
+    if (damaged != 0) {
+        note.number = next++;
+        note.type = CEventLog::TypeWarning;
+        note.eventId = CEventLog::EventIdForType(CEventLog::TypeWarning);
+        note.timeUtc = record.timeUtc;
+        note.source = record.source;
+        note.text = QStringLiteral("[%1] Damaged event log: number %2 cannot be followed and was skipped, numbering goes on after %3")
+                        .arg(kDamagedNumberCode)
+                        .arg(damaged)
+                        .arg(last);
+        lines += EncodeRecord(note);
+    }
+    record.number = next;
+    lines += EncodeRecord(record);
 
     qint64 size = st.st_size;
-    if (size > 0 && size + (torn ? 1 : 0) + line.size() > m_maxBytes) {
+    if (size > 0 && size + (torn ? 1 : 0) + lines.size() > m_maxBytes) {
         // A failed rename keeps writing to the full file rather than losing
         // the record; the next append tries again.
         if (::rename(m_pathBytes.constData(), (m_pathBytes + ".1").constData()) == 0) {
@@ -731,8 +784,8 @@ DWORD EventStore::AppendLocked(EventRecord& record)
     if (torn)
         out += '\n';
     if (size == 0)
-        out += EncodeHeader(record.number);
-    out += line;
+        out += EncodeHeader(last + 1);
+    out += lines;
     if (!WriteAll(log.get(), out)) {
         const int err = errno;
         // Take back what got in so that no half record stays behind.
@@ -742,7 +795,7 @@ DWORD EventStore::AppendLocked(EventRecord& record)
     }
 
     const std::lock_guard guard(m_cacheMutex);
-    m_cache.valid = ::fstat(log.get(), &st) == 0;
+    m_cache.valid = ::fstat(log.get(), &st) == 0 && record.number <= kLastFollowableNumber;
     m_cache.dev = quint64(st.st_dev);
     m_cache.ino = quint64(st.st_ino);
     m_cache.size = qint64(st.st_size);

@@ -16,7 +16,9 @@
 // so every 16-bit text comes back exactly. A line without its line feed, one
 // that does not parse or whose checksum does not match (a writer killed in the
 // middle of a record) is skipped by readers; the next writer starts on a fresh
-// line.
+// line. A number too close to the largest to be followed is damage too: the
+// next writer numbers on from the highest number below it and says so in a
+// warning record of its own just before its record.
 //
 // A writer holds an exclusive flock() on "<path>.lock" for the whole of one
 // record, so records never interleave and numbers are never handed out twice.
@@ -98,7 +100,9 @@ private:
         quint64 lastNumber = 0;
     };
 
-    DWORD AppendLocked(EventRecord& record);
+    // note: set (number not 0) when damage had to be skipped; it is written
+    // just before the record.
+    DWORD AppendLocked(EventRecord& record, EventRecord& note);
 
     QString m_path;
     QByteArray m_pathBytes;

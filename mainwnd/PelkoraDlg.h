@@ -181,6 +181,18 @@ public:
     BOOL TotalsEnabled() const { return m_totalsEnabled; }
     void SetTotalsEnabled(BOOL enabled) { m_totalsEnabled = enabled; }
 
+    // The settings sheet, opened at the page with the template id (0: the
+    // first page). After OK the window takes the new settings over: the
+    // petty-cash columns, and the count sheet when its digit limit changed
+    // (cleared first when the limit became smaller). The sheet's result.
+    int ShowPreferences(int startPage);
+    // Rebuilds the petty-cash list's columns with automatic widths (with
+    // defaults, from the default columns) and fills its rows again.
+    BOOL ResetPettyColumns(BOOL defaults);
+    // Gives the petty-cash items the currency formats of their countries
+    // again (the digit limit of the formats follows the settings).
+    BOOL ReloadPettyCashFormats();
+
     CPelkoraApp& App() { return m_app; }
     PettyCashLists& PettyCash() { return m_pettyCash; }
     CountedByUserLists& CountedByUsers() { return m_countedByUsers; }
@@ -240,6 +252,14 @@ private:
     // The window's clean-up once it is closed: saves its mid-point, takes
     // back the accessibility names and servers, destroys the rows.
     void OnDestroy();
+
+    // Loads the current country's currency again and rebuilds the count
+    // sheet's rows; with reset the counts entered are kept.
+    BOOL ReapplyCurrentCountry(BOOL reset);
+    // The petty-cash list's column layout into PettyCashCols, and the
+    // list's columns and rows built from it.
+    BOOL SavePettyColumnsForSheet();
+    BOOL BuildPettyColumnsAndRows();
 
     void SetCountedByHighlight(bool on);
     qintptr OnAppMessage(UINT message, qintptr wParam, qintptr lParam, const QVariant& data);

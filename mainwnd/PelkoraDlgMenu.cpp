@@ -3,6 +3,7 @@
 #include "mainwnd/PelkoraDlg.h"
 
 #include "app/MenuHelpers.h"
+#include "dialogs/SettingsPettyCash.h"
 #include "foundation/EventLog.h"
 #include "mainwnd/MainWndIds.h"
 
@@ -25,6 +26,8 @@ bool IsBuiltCommand(int id)
     case ID_FILE_EXIT:
     case ID_ACCEL_CLEAR_CASH_COUNT:
     case ID_ACCEL_SELECT_ALL_PETTY_CASH:
+    case ID_EDIT_PREFERENCES:
+    case ID_PETTY_HEADER_EDIT_COLUMNS:
         return true;
     default:
         return false;
@@ -132,6 +135,11 @@ void CPelkoraDlg::CreateCommands()
     connect(Command(ID_ACCEL_CLEAR_CASH_COUNT), &QAction::triggered, this, [this] { OnAccelClearCashCount(); });
     connect(Command(ID_FILE_EXIT), &QAction::triggered, this, [this] { OnFileExit(); });
     connect(Command(ID_ACCEL_SELECT_ALL_PETTY_CASH), &QAction::triggered, this, [this] { OnSelectAllPettyCashItems(); });
+    // Queued: the sheet may rebuild the count rows, one of which may be
+    // handling the key that asked for it.
+    connect(Command(ID_EDIT_PREFERENCES), &QAction::triggered, this, [this] { ShowPreferences(0); }, Qt::QueuedConnection);
+    connect(Command(ID_PETTY_HEADER_EDIT_COLUMNS), &QAction::triggered, this,
+            [this] { ShowPreferences(CSettingsPettyCash::kTemplateId); }, Qt::QueuedConnection);
 }
 
 BOOL CPelkoraDlg::RunCommand(int id)

@@ -8,6 +8,7 @@
 
 #include <QDate>
 #include <QFile>
+#include <QStringDecoder>
 #include <QTime>
 
 #include <cerrno>
@@ -509,15 +510,17 @@ BOOL CHistoryDb::GetColumnText(int index, QString& out, QString* error)
     out.clear();
     if (!CanReadColumn(331, index, error))
         return FALSE;
-    const void* text = sqlite3_column_text16(m_stmt.Handle(), index);
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt.Handle(), index));
     if (!text) {
         const QString desc = ErrorDescription();
         gEventLog.LogErrorWithCode(332, u"colIdx=%d, path=\"%s\", %s", index, m_path, desc);
         SetError(error, FormatString(u"DB column_text16 error: %s", desc));
         return FALSE;
     }
-    const int bytes = sqlite3_column_bytes16(m_stmt.Handle(), index);
-    out = QString::fromUtf16(static_cast<const char16_t*>(text), bytes / 2);
+    const int bytes = sqlite3_column_bytes(m_stmt.Handle(), index);
+    // Read as stored, without byte-order-mark detection: a text may begin with U+FEFF.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    out = utf8.decode(QByteArrayView(text, bytes));
     return TRUE;
 }
 

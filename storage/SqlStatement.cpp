@@ -55,11 +55,13 @@ int SqlStatement::Bind(const SqlParams& params, int* failedPosition)
         } else if (const auto* d = std::get_if<double>(&v)) {
             rc = sqlite3_bind_double(m_stmt, pos, *d);
         } else if (const auto* t = std::get_if<QString>(&v)) {
+            // UTF-8, as the database stores it: SQLite would take a leading
+            // U+FEFF or U+FFFE of UTF-16 text for a byte-order mark.
             // SQLITE_TRANSIENT: a query's values must outlive the caller's
             // parameter list, which may be gone before the next row is read.
-            const void* p = t->isEmpty() ? static_cast<const void*>(u"") : static_cast<const void*>(t->utf16());
-            rc = sqlite3_bind_text64(m_stmt, pos, reinterpret_cast<const char*>(p),
-                                     static_cast<sqlite3_uint64>(t->size()) * 2, SQLITE_TRANSIENT, SQLITE_UTF16);
+            const QByteArray utf8 = t->toUtf8();
+            rc = sqlite3_bind_text64(m_stmt, pos, utf8.isEmpty() ? "" : utf8.constData(),
+                                     static_cast<sqlite3_uint64>(utf8.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
         } else if (const auto* b = std::get_if<QByteArray>(&v)) {
             rc = b->isEmpty() ? sqlite3_bind_zeroblob(m_stmt, pos, 0)
                               : sqlite3_bind_blob64(m_stmt, pos, b->constData(),
@@ -91,4 +93,10 @@ int SqlStatement::Finalize() noexcept
     if (!m_stmt)
         return SQLITE_OK;
     return sqlite3_finalize(std::exchange(m_stmt, nullptr));
+}
+
+int SqlStatement::Reset() noexcept
+{
+    m_done = false;
+    return m_stmt ? sqlite3_reset(m_stmt) : SQLITE_MISUSE;
 }

@@ -29,6 +29,10 @@ public:
     int Step();
     // Finalizes and forgets the statement; SQLITE_OK when there was none.
     int Finalize() noexcept;
+    // Rewinds the statement so that it runs again from the start; the bound
+    // values stay. Returns the result of the last step (SQLITE_OK after a
+    // clean run); SQLITE_MISUSE when there is no statement.
+    int Reset() noexcept;
 
     bool IsOpen() const noexcept { return m_stmt != nullptr; }
     sqlite3_stmt* Handle() const noexcept { return m_stmt; }

@@ -331,7 +331,9 @@ std::unique_ptr<std::uint8_t[]> CValueScrambler::UnscrambleValue(const void* byt
     case ScrambledText: {
         QString text;
         if (payloadBytes > 0) {
-            QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+            // No byte-order-mark detection: a text may begin with U+FEFF.
+            QStringDecoder decoder(QStringDecoder::Utf8,
+                                   QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
             text = decoder.decode(QByteArrayView(payload, qsizetype(payloadBytes)));
             if (decoder.hasError()) {
                 failCode = 453;
@@ -426,7 +428,10 @@ struct CValueScrambler::StoredValue {
 
     std::int64_t AsInt64() const { return std::int64_t(GetLE64(payload.get())); }
     double AsDouble() const { return BitsToDouble(GetLE64(payload.get())); }
-    QString AsText() const { return QString::fromUtf16(reinterpret_cast<const char16_t*>(payload.get()), size / 2 - 1); }
+    QString AsText() const
+    {
+        return QStringView(reinterpret_cast<const char16_t*>(payload.get()), size / 2 - 1).toString();
+    }
     bool HasNumber() const { return size == 8; }
     bool HasText() const { return size >= 2 && size % 2 == 0; }
 };

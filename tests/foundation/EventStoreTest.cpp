@@ -15,6 +15,7 @@
 #include <QThread>
 
 #include <functional>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -82,6 +83,8 @@ TEST_F(EventStoreTest, TextsRoundTripExactly)
         QString::fromUtf16(u"controls \u0001 \u007F nul:") + QChar(u'\0') + QStringLiteral(":end"),
         // Unpaired surrogates are not valid UTF-16, yet they must come back as they were.
         QString::fromUtf16(u"lone ") + QChar(char16_t(0xD800)) + QStringLiteral(" and ") + QChar(char16_t(0xDC01)),
+        // A U+FEFF is a character like any other, also where a line or a run of text begins.
+        QChar(0xFEFF) + QStringLiteral("mark first, after a tab\t") + QChar(0xFEFF) + QStringLiteral("and at the end") + QChar(0xFEFF),
     };
     const QString sources[] = {QStringLiteral("Pelkora - Vontaro"), QStringLiteral("Quelle\tmit Tab und Ü")};
 
@@ -128,6 +131,10 @@ TEST_F(EventStoreTest, LongTextsAreCutWithoutSplittingACharacter)
     const QList<EventRecord> records = store->ReadAll();
     ASSERT_EQ(records.size(), 1);
     EXPECT_EQ(records[0].text, text.left(EventStore::kMaxTextLength - 1));
+
+    // The longest record spans many of the blocks a writer reads the tail in.
+    ASSERT_TRUE(MakeStore()->Append(1, 1, QStringLiteral("S"), QStringLiteral("next")));
+    EXPECT_EQ(Numbers(store->ReadAll(EventReadOrder::NewestFirst)), (QList<quint64>{2, 1}));
 }
 
 TEST_F(EventStoreTest, ReadsNewestFirstAndFiltersBySourceIgnoringCase)
@@ -217,6 +224,7 @@ TEST_F(EventStoreTest, DamagedRecordsAreSkippedAndTheNextAppendWorks)
              return b;
          }},
         {"garbage that is not UTF-8", [](const QByteArray&) { return QByteArray("\xff\xfe\x80\tx\t\\q", 8); }},
+        {"long line across many read blocks", [](const QByteArray&) { return QByteArray(600 * 1024, 'x') + '\n'; }},
         {"overlong line", [](const QByteArray&) { return QByteArray(1536 * 1024, 'x') + '\n'; }},
         {"overlong torn line", [](const QByteArray&) { return QByteArray(1536 * 1024, 'x'); }},
     };
@@ -243,6 +251,72 @@ TEST_F(EventStoreTest, DamagedRecordsAreSkippedAndTheNextAppendWorks)
         EXPECT_EQ(records[1].text, QStringLiteral("two\nlines"));
         EXPECT_EQ(records[2].text, QStringLiteral("three"));
         EXPECT_EQ(Numbers(store->ReadAll(EventReadOrder::NewestFirst)), (QList<quint64>{3, 2, 1}));
+    }
+}
+
+TEST_F(EventStoreTest, HeaderAloneDecidesTheNextNumber)
+{
+    // The first record after a rotation was torn: only the header says where
+    // numbering stands.
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(LogPath()).absolutePath()));
+    AppendBytes(LogPath(), "#pelkora-events\t1\t61\n61\t1\tC0020001\t2024-05-0");
+    auto store = MakeStore();
+    ASSERT_TRUE(store->Append(1, 1, QStringLiteral("S"), QStringLiteral("first whole record")));
+    EXPECT_EQ(Numbers(store->ReadAll()), QList<quint64>{61});
+}
+
+// A whole, well-formed record line with any number, as damage could leave it.
+QByteArray ForgedRecord(quint64 number)
+{
+    QByteArray body = QByteArray::number(number) + "\t1\tC0020001\t2024-05-01T10:00:00.000Z\tS\tforged";
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char ch : body) {
+        crc ^= quint8(ch);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc & 1) ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
+    }
+    return body + '\t' + QByteArray::number(crc ^ 0xFFFFFFFFu, 16).toUpper().rightJustified(8, '0') + '\n';
+}
+
+TEST_F(EventStoreTest, NumberThatCannotBeFollowedIsSkippedAndNoted)
+{
+    constexpr quint64 kMax = std::numeric_limits<quint64>::max();
+    const QByteArray header1 = "#pelkora-events\t1\t1\n";
+    const struct {
+        const char* name;
+        QByteArray file;
+        QList<quint64> before;  // what readers see of the damaged file
+        quint64 damaged;
+        quint64 lastValid;
+    } cases[] = {
+        {"record at the largest number", header1 + ForgedRecord(1) + ForgedRecord(2) + ForgedRecord(kMax),
+         {1, 2, kMax}, kMax, 2},
+        {"record that leaves no room for a note", header1 + ForgedRecord(1) + ForgedRecord(kMax - 1),
+         {1, kMax - 1}, kMax - 1, 1},
+        {"header at the largest number", "#pelkora-events\t1\t18446744073709551615\n", {}, kMax, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(LogPath());
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(LogPath()).absolutePath()));
+        AppendBytes(LogPath(), c.file);
+        ASSERT_EQ(Numbers(MakeStore()->ReadAll()), c.before);
+
+        auto store = MakeStore();
+        ASSERT_TRUE(store->Append(1, 1, QStringLiteral("S"), QStringLiteral("after")));
+        ASSERT_TRUE(store->Append(1, 1, QStringLiteral("S"), QStringLiteral("again")));
+        ASSERT_TRUE(MakeStore()->Append(1, 1, QStringLiteral("S"), QStringLiteral("another writer")));
+
+        // One note, then the records after the highest number below the damage.
+        const QList<EventRecord> records = store->ReadAll();
+        EXPECT_EQ(Numbers(records), c.before + Range(c.lastValid + 1, c.lastValid + 4));
+        ASSERT_EQ(records.size(), c.before.size() + 4);
+        const EventRecord& note = records[c.before.size()];
+        EXPECT_EQ(note.type, 2);
+        EXPECT_EQ(note.eventId, 0x80020002u);
+        EXPECT_TRUE(note.text.startsWith(QStringLiteral("[1690] "))) << note.text.toStdString();
+        EXPECT_TRUE(note.text.contains(QString::number(c.damaged))) << note.text.toStdString();
+        EXPECT_EQ(records.last().text, QStringLiteral("another writer"));
     }
 }
 

@@ -85,6 +85,7 @@ TEST_F(MainWindow, EnterAndArrowsMoveBetweenCountRows)
         {"Enter skips empty rare rows", 1, 1, 1, -1, 3, Qt::Key_Return, none, base + 6},
         {"Enter stops at a rare row with a count", 1, 1, 1, 4, 3, Qt::Key_Return, none, base + 4},
         {"Enter visits rare rows when not skipping", 1, 0, 1, -1, 3, Qt::Key_Return, none, base + 4},
+        {"Enter in the row before the last: the last row", 1, 1, 1, -1, 11, Qt::Key_Return, none, base + 12},
         {"Enter after the last row: Counted-By", 1, 1, 1, -1, 12, Qt::Key_Return, none, IDC_COUNTED_BY},
         {"Shift+Enter stays", 1, 1, 1, -1, 0, Qt::Key_Return, Qt::ShiftModifier, base + 0},
         {"Enter without EnterAsTab stays", 0, 1, 1, -1, 0, Qt::Key_Return, none, base + 0},
@@ -228,7 +229,7 @@ TEST_F(MainWindow, MenuBarHoldsEveryCommandBelowWhichTheControlsLie)
         {4, 32893, "Request A&ccessibility Improvement..."}, {4, 32910, "Suggest An &Improvement..."},
         {4, 32774, "&About Pelkora..."},
     };
-    const std::vector<int> working = {32773, 32775};
+    const std::vector<int> working = {32773, 32775, 32779};
     for (const Item& item : items) {
         SCOPED_TRACE(item.id);
         QWidget* holder = FindMenuContainingId(menus[item.menu]->menu(), item.id);

@@ -177,6 +177,66 @@ TEST_F(HistoryDbTest, BoundValuesKeepQuotesUnicodeAndPrecision)
     EXPECT_TRUE(m_db.FinalizeQuery());
 }
 
+// A text may begin with what UTF-16 input would take for a byte-order mark;
+// it is stored and read as it is. Files whose texts went in as UTF-16 read
+// the same.
+TEST_F(HistoryDbTest, TextsKeepALeadingByteOrderMarkAndOldFilesReadTheSame)
+{
+    const QString marks[] = {
+        QChar(0xFEFF) + QStringLiteral("Front Desk"),
+        QChar(0xFFFE) + QStringLiteral("Front Desk"),
+        QString(QChar(0xFEFF)),
+    };
+    Run(u"CREATE TABLE `t4` (`f0` INTEGER PRIMARY KEY, `f1` VARCHAR(256))");
+    for (const QString& t : marks)
+        ASSERT_TRUE(m_db.Exec(u"INSERT INTO `t4` (`f1`) VALUES (?)", SqlParams().Text(t)));
+    ASSERT_EQ(m_db.Query(u"SELECT `f1` FROM `t4` ORDER BY `f0`"), 1);
+    for (const QString& t : marks) {
+        QString back;
+        EXPECT_TRUE(m_db.GetColumnText(0, back));
+        EXPECT_EQ(back, t);
+        m_db.NextRow();
+    }
+    ASSERT_EQ(m_db.Query(u"SELECT count(*) FROM `t4` WHERE `f1`=?", SqlParams().Text(marks[1])), 1);
+    int n = 0;
+    EXPECT_TRUE(m_db.GetColumnInt(0, n));
+    EXPECT_EQ(n, 1);
+    m_db.FinalizeQuery();
+
+    // Written as earlier versions did: UTF-16 text into a UTF-8 file, and a
+    // file in UTF-16 for good measure.
+    const QString texts[] = {QStringLiteral("O'Brien"), QStringLiteral(u"Żółć € 𝄞"), QStringLiteral(u"Ёлка"), QString()};
+    for (const char* encoding : {"UTF-8", "UTF-16le"}) {
+        SCOPED_TRACE(encoding);
+        const QString path = m_dir.filePath(QStringLiteral("old-%1.db").arg(QLatin1String(encoding)));
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &raw), SQLITE_OK);
+        const QByteArray setup = QByteArray("PRAGMA encoding='") + encoding + "'; CREATE TABLE `t4` (`f0` INTEGER PRIMARY KEY, `f1` VARCHAR(256))";
+        ASSERT_EQ(sqlite3_exec(raw, setup.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        for (const QString& t : texts) {
+            sqlite3_stmt* st = nullptr;
+            ASSERT_EQ(sqlite3_prepare16_v2(raw, u"INSERT INTO `t4` (`f1`) VALUES (?)", -1, &st, nullptr), SQLITE_OK);
+            sqlite3_bind_text16(st, 1, t.isEmpty() ? static_cast<const void*>(u"") : t.utf16(), int(t.size() * 2), SQLITE_TRANSIENT);
+            EXPECT_EQ(sqlite3_step(st), SQLITE_DONE);
+            sqlite3_finalize(st);
+        }
+        sqlite3_close(raw);
+
+        CHistoryDb old;
+        ASSERT_TRUE(old.OpenFile(path, SQLITE_OPEN_READWRITE, nullptr));
+        ASSERT_EQ(old.Query(u"SELECT `f1` FROM `t4` ORDER BY `f0`"), 1);
+        for (const QString& t : texts) {
+            QString back = QStringLiteral("stale");
+            EXPECT_TRUE(old.GetColumnText(0, back));
+            EXPECT_EQ(back, t);
+            old.NextRow();
+        }
+        ASSERT_EQ(old.Query(u"SELECT count(*) FROM `t4` WHERE `f1`=?", SqlParams().Text(texts[1])), 1);
+        EXPECT_TRUE(old.GetColumnInt(0, n));
+        EXPECT_EQ(n, 1);
+    }
+}
+
 TEST_F(HistoryDbTest, ValuesMustMatchTheParameters)
 {
     EventWatch events;

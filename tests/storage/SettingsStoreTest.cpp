@@ -72,6 +72,23 @@ TEST(SettingsStore, FailedWriteIsReported)
     EXPECT_NE(GetLastError(), 0u);
 }
 
+// A line edited by hand as "path=a, b" reads as a list, not as a text: it is
+// missing for a string reader rather than turned into some other text.
+TEST(SettingsStore, ListValueReadsAsMissing)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("s.ini"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[Settings]\npath=a, b\n");
+    f.close();
+
+    SettingsStore s(path);
+    QString t = QStringLiteral("kept");
+    EXPECT_FALSE(s.ReadString(QStringLiteral("path"), t));
+    EXPECT_EQ(s.GetString(QStringLiteral("path"), QStringLiteral("default")), QStringLiteral("default"));
+}
+
 // A hand-edited file: a section header without its bracket, and a quote
 // that is never closed.
 const QByteArray kMalformed = "[Settings]\nCntryCode=dword:00000031\n[Broken\nX=1\nNote=\"unterminated\n";

@@ -14,6 +14,7 @@
 #include <sqlite3.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -73,6 +74,8 @@ TEST_F(ValueScrambler, TextRoundTrip)
         QStringLiteral(u"Żółć € 𝄞 O'Brien"),
         QString(300, QChar(u'ж')),      // length word above 0
         QString(70000, QChar(u'x')),     // frame above 64 KiB
+        QChar(0xFEFF) + QStringLiteral("leading mark"),
+        QChar(0xFFFE) + QStringLiteral("leading swapped mark"),
     };
     for (const QString& t : texts) {
         const QString literal = m_s.EncodeString(t);
@@ -126,6 +129,77 @@ TEST_F(ValueScrambler, NumberAndDateRoundTrip)
         back = when;
         EXPECT_TRUE(m_s.GetScrambledDate(Row(literal), 0, back, nullptr));
         EXPECT_EQ(back.GetStatus(), OleDateTime::invalid);
+    }
+}
+
+// Frames stored by earlier runs must read the same forever: these literals
+// were written under the built-in phrase and stand for every database in use.
+TEST_F(ValueScrambler, StoredFramesStillRead)
+{
+    const OleDateTime when(2024, 2, 29, 13, 45, 10);
+    std::int64_t i64 = 0;
+    QString text = QStringLiteral("junk");
+    double d = 0;
+    OleDateTime date;
+    EXPECT_TRUE(m_s.GetScrambledInt64(Row(QStringLiteral("x'e3ccce83c774a0ffd9a22c815016'")), 0, i64, nullptr));
+    EXPECT_EQ(i64, -1234567890123LL);
+    EXPECT_TRUE(m_s.GetScrambledText(Row(QStringLiteral("x'fa423ec300498583e2da0e1db00d2ba65cf8e19e658c4c'")), 0, text, nullptr));
+    EXPECT_EQ(text, QStringLiteral(u"Żółć € 𝄞"));
+    EXPECT_TRUE(m_s.GetScrambledDouble(Row(QStringLiteral("x'e34bfb78c3fa004bb59dd1f85016'")), 0, d, nullptr));
+    EXPECT_EQ(d, -1234.5625);
+    EXPECT_TRUE(m_s.GetScrambledDate(Row(QStringLiteral("x'e3f1d7778bacb225c01d72f55016'")), 0, date, nullptr));
+    EXPECT_EQ(date.Value(), when.Value());
+    EXPECT_TRUE(m_s.GetScrambledText(Row(QStringLiteral("x'ebf2df4ca14d'")), 0, text, nullptr));
+    EXPECT_TRUE(text.isEmpty());
+}
+
+// The frame laid out by hand: length byte and word, type bits, payload and
+// check word, after the key is taken off.
+TEST_F(ValueScrambler, FrameLayout)
+{
+    const OleDateTime when(2024, 2, 29, 13, 45, 10);
+    auto le64 = [](std::uint64_t v) {
+        QByteArray b(8, '\0');
+        for (int i = 0; i < 8; ++i)
+            b[i] = char(v >> (8 * i));
+        return b;
+    };
+    auto bits = [](double v) {
+        std::uint64_t u;
+        std::memcpy(&u, &v, sizeof u);
+        return u;
+    };
+    const QString nonAscii = QStringLiteral(u"Żółć € 𝄞");  // 17 UTF-8 bytes: an odd checked length
+    const QString long300(300, QChar(u'ж'));               // 600 bytes: the length word is above 0
+    struct Case {
+        const char* name;
+        QString literal;
+        int type;
+        QByteArray payload;
+    } cases[] = {
+        {"int64", m_s.EncodeInt64(-1234567890123LL), 2, le64(std::uint64_t(-1234567890123LL))},
+        {"text", m_s.EncodeString(nonAscii), 0, nonAscii.toUtf8()},
+        {"long text", m_s.EncodeString(long300), 0, long300.toUtf8()},
+        {"double", m_s.EncodeDouble(-1234.5625), 1, le64(bits(-1234.5625))},
+        {"date", m_s.EncodeDate(&when), 3, le64(bits(when.Value()))},
+        {"empty text", m_s.EncodeString(QString()), 0, QByteArray()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray f = QByteArray::fromHex(Frame(c.literal).toLatin1());
+        for (qsizetype i = 0; i < f.size(); ++i)
+            f[i] = char(f[i] ^ m_key[i % CValueScrambler::kKeySize]);
+        const auto byte = [&f](qsizetype i) { return std::uint32_t(std::uint8_t(f[i])); };
+        const std::uint32_t n = std::uint32_t(c.payload.size()) + 6;
+        ASSERT_EQ(f.size(), qsizetype(n));
+        EXPECT_EQ(byte(0), (n & 0xFF) ^ 0x3B);
+        EXPECT_EQ(byte(1) & 3, std::uint32_t(c.type));
+        EXPECT_EQ(f.mid(2, n - 6), c.payload);
+        EXPECT_EQ(byte(n - 2) | (byte(n - 1) << 8), (n >> 8) ^ 0xB762);
+        std::uint32_t check = 0x2819;
+        for (std::uint32_t i = 0; i < n - 4; i += 2)
+            check ^= byte(i) | (i + 1 < n - 4 ? byte(i + 1) << 8 : 0);
+        EXPECT_EQ(byte(n - 4) | (byte(n - 3) << 8), check);
     }
 }
 

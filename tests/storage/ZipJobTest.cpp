@@ -243,6 +243,8 @@ TEST_F(ZipJob, NamesThatLeaveTheTargetFolderAreRefused)
         QStringLiteral("../x.txt"),  QStringLiteral("..\\x.txt"), QStringLiteral("a/../../x.txt"),
         QStringLiteral("/tmp/x.txt"), QStringLiteral("\\x.txt"),  QStringLiteral("C:x.txt"),
         QStringLiteral("c:/x.txt"),  QStringLiteral(".."),
+        // Inside the target once resolved, yet refused: no name climbs at all.
+        QStringLiteral("sub/../x.txt"),
     };
     for (const QString& name : names) {
         // As the entry's own name, extracting everything...

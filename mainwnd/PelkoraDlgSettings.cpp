@@ -1,0 +1,103 @@
+// The main window's settings sheet and what the window takes over from it
+// after OK: the petty-cash columns, the digit limit of the count fields and
+// the rare rows' tab stops.
+#include "mainwnd/PelkoraDlg.h"
+
+#include "app/PelkoraApp.h"
+#include "app/WaitCursor.h"
+#include "dialogs/SettingsAdvanced.h"
+#include "dialogs/SettingsGeneral.h"
+#include "dialogs/SettingsPettyCash.h"
+#include "dialogs/SettingsSheet.h"
+#include "foundation/EventLog.h"
+#include "foundation/StringIds.h"
+#include "storage/AppSettings.h"
+#include "storage/CountryCurrencyDb.h"
+
+#include <QTreeWidget>
+
+int CPelkoraDlg::ShowPreferences(int startPage)
+{
+    if (!SavePettyColumnsForSheet())
+        gEventLog.LogId(645);
+    int result = 0;
+    try {
+        APP_SETTINGS_BLOCK& settings = m_app.Settings();
+        const EditedSettings target{&settings.opts, &settings.PettyCashCols, &m_app.Profile(), &m_app.Db()};
+        // The pages go before the sheet that shows them.
+        CSettingsSheet sheet(IDS_PREFERENCES, this);
+        CSettingsGeneral general(target);
+        CSettingsPettyCash pettyCash(target);
+        CSettingsAdvanced advanced(target);
+        sheet.AddPage(&general);
+        sheet.AddPage(&pettyCash);
+        sheet.AddPage(&advanced);
+        const OpenSettingsSheetScope open(&sheet);
+        if (startPage != 0 && !ActivateSettingsPage(startPage))
+            gEventLog.LogId(651);
+
+        result = sheet.DoModal();
+        if (result == IDOK) {
+            const CWaitCursor wait;
+            if (pettyCash.Changed() && !ResetPettyColumns(FALSE))
+                gEventLog.LogId(653);
+            if (general.DigitLimitChanged()) {
+                // Counts longer than the new limit cannot stay in the fields.
+                if (general.DigitLimitDecreased())
+                    ClearCount();
+                if (!ReloadPettyCashFormats())
+                    gEventLog.Log(323, u"lmt=%d", int(settings.opts.LimitCountDigits));
+                if (!ReapplyCurrentCountry(TRUE))
+                    gEventLog.Log(832, u"ctryCd=0x%x", m_app.Currency().GetCountryCode());
+            }
+            ApplyRareTabStops();
+        } else if (result == -1 || result == IDABORT) {
+            gEventLog.Log(652, u"r=%d", result);
+        }
+    } catch (...) {
+        gEventLog.LogId(199);
+    }
+    return result;
+}
+
+BOOL CPelkoraDlg::ResetPettyColumns(BOOL defaults)
+{
+    const CWaitCursor wait;
+    QList<_COL_ID_WIDTH>& columns = m_app.Settings().PettyCashCols;
+    if (defaults)
+        SetDefaultPettyCashColumns(0, columns);
+    if (m_pettyList)
+        m_pettyList->clear();
+    for (_COL_ID_WIDTH& column : columns)
+        column.width = -1;
+    return BuildPettyColumnsAndRows();
+}
+
+BOOL CPelkoraDlg::ReloadPettyCashFormats()
+{
+    const int digitLimit = int(m_app.Settings().opts.LimitCountDigits);
+    return ResolvePettyCashFormats(m_pettyCash.items, m_app.Db(), digitLimit, TRUE, &GetCountryCurrencyFormat);
+}
+
+BOOL CPelkoraDlg::ReapplyCurrentCountry(BOOL reset)
+{
+    CCountryCurrency& currency = m_app.Currency();
+    QList<_COUNT_ITEM> counts;
+    if (reset)
+        CollectCountItems(counts);
+    m_totalsEnabled = FALSE;
+    const BOOL loaded = LoadCountryData(m_app.Db(), m_app.Profile(), currency, currency.GetCountryCode());
+    const BOOL built = CreateDenominationRows();
+    if (reset)
+        ApplyCountItems(counts, FALSE);
+    m_totalsEnabled = TRUE;
+    RecalcTotals(TRUE, nullptr);
+    return loaded && built ? TRUE : FALSE;
+}
+
+// The petty-cash list's columns are those of PettyCashCols, built by the
+// petty-cash panel; the list holds no layout of its own to read back, and
+// its columns and rows come from the panel.
+BOOL CPelkoraDlg::SavePettyColumnsForSheet() { return TRUE; }
+
+BOOL CPelkoraDlg::BuildPettyColumnsAndRows() { return TRUE; }

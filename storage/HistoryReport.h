@@ -1,0 +1,61 @@
+#pragma once
+// What the two presentations of previous counts (the CSV file and the
+// printable page) share: the program state they read and the texts of a
+// stored count.
+#include "foundation/AmountFormatter.h"
+#include "foundation/Records.h"
+#include "foundation/WinTypes.h"
+#include "storage/AppSettings.h"
+
+#include <QHash>
+#include <QList>
+#include <QLocale>
+#include <QString>
+
+#include <memory>
+
+class CCountryCurrency;
+class CHistoryDb;
+
+// The program state a presentation reads; every member must outlive it.
+struct HistoryReportContext {
+    // Formats of the countries other than the current one.
+    CHistoryDb& db;
+    // The current currency: its formatter serves the counts in it, and every
+    // count whose own format cannot be had.
+    const CCountryCurrency& currency;
+    // CsvFmtFlgs, CsvCellDelim, CsvAllowMultirowHdr, LimitCountDigits,
+    // OpenRptsIn and PrintAutoPopupPrntDlg.
+    const _APP_SETTINGS& settings;
+    // Dates, and the list separator when the CSV settings ask for it.
+    QLocale locale = QLocale::system();
+};
+
+// The formatter of each count's currency, every foreign format read once.
+class HistoryFormatters {
+public:
+    explicit HistoryFormatters(const HistoryReportContext& ctx) : m_ctx(ctx) {}
+
+    // The current formatter for a count in the current currency or with code
+    // 0; else the country's own, or the current one when it cannot be had.
+    const CAmountFormatter& ForCountry(DWORD ctryCd);
+
+private:
+    const HistoryReportContext& m_ctx;
+    QHash<DWORD, std::shared_ptr<const CAmountFormatter>> m_formatters;
+};
+
+// The formatting flags of the amounts: no zero fraction, and no currency
+// symbol when the option set asks (flgs bit 0x100).
+DWORD HistoryAmountFlags(const _HISTORY_SCS& scs);
+
+// A date in the locale's short date and time, "-" when it is not valid.
+QString HistoryDateText(const OleDateTime& date, const QLocale& locale);
+
+// A petty-cash line's amount in its own currency, or in the current one when
+// its format could not be had (cfrLd 0).
+QString HistoryPettyCashAmount(const CCountryCurrency& currency, const _PETTY_CASH_COUNT_ITEM_4_PRINT& line, DWORD flags);
+
+// The indices of the counts in the order they are presented: oldest first
+// (from the end of the list) when asc, else as listed.
+QList<qsizetype> HistoryPresentationOrder(qsizetype size, int asc);
