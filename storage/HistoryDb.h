@@ -158,6 +158,11 @@ public:
     // description, on the thread that ran the statement.
     using DamageHandler = std::function<void(const QString& description)>;
     void SetDamageHandler(DamageHandler handler) { m_damageHandler = std::move(handler); }
+    // The one place that looks at the result of a failed statement: puts the
+    // operating system's error of a failed file operation into the thread's
+    // last error, as the description reports it, and notes a damaged file.
+    // Statements prepared on Handle() report their failures here too.
+    void NoteFailure(int rc);
 
     // "sql(errcode:extended errcode:last error) message" of the connection,
     // "<pDb=Null>" without one. The thread's last error is left as it was.
@@ -223,10 +228,6 @@ private:
     // Binds params (none when null) to the current statement; on failure
     // logs code and fills *error.
     bool BindCurrent(int code, QStringView sql, const SqlParams* params, QString* error);
-    // The one place that looks at the result of a failed statement: puts the
-    // operating system's error of a failed file operation into the thread's
-    // last error, as the description reports it, and notes a damaged file.
-    void NoteFailure(int rc);
     // TRUE (event 404, the statement finalized) when the current statement
     // would write to a damaged file.
     bool RefuseWriteToDamaged(QStringView sql, QString* error);

@@ -1,8 +1,9 @@
 #include "storage/HistoryDb.h"
 
 #include "foundation/LogCapture.h"
-#include "storage/HistoryFixtures.h"
+#include "storage/CountHistory.h"
 #include "storage/DbTransaction.h"
+#include "storage/HistoryFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -81,6 +82,24 @@ TEST_F(DamagedDbTest, NothingMoreIsWrittenOnceDamageIsNoticed)
     EXPECT_FALSE(db.IsDamaged());
     EXPECT_TRUE(db.Exec(u"DELETE FROM `t4`"));
     EXPECT_EQ(noticed.size(), 1);
+}
+
+TEST_F(DamagedDbTest, StatementsPreparedOnTheConnectionReportDamageToo)
+{
+    // The history search reads the lines of each count with a statement of
+    // its own; damaged lines are noticed there.
+    ASSERT_TRUE(QFile::remove(m_path));
+    ASSERT_TRUE(MakeDb(m_path, QStringLiteral("PLKRA"), QStringLiteral("1.2.3")));
+    ASSERT_TRUE(RunOnFile(m_path, {u"INSERT INTO `t6` (`f1`, `f2`, `f3`, `f4`) VALUES ('Ann', 0, 1, 1)"_qs,
+                                   u"INSERT INTO `t7` (`f1`, `f2`, `f3`, `f4`, `f5`) VALUES (1, 0.25, 1, 4, '')"_qs}));
+    ASSERT_TRUE(DamageTablePages(m_path, u"t7"));
+    CHistoryDb db;
+    ASSERT_TRUE(db.OpenFile(m_path, SQLITE_OPEN_READWRITE));
+    _HISTORY_SEARCH_PARAMS all;
+    all.srchTp = 1;
+    QList<_COUNT_ITEMS_4_PRINT> counts;
+    EXPECT_FALSE(QueryCountHistory(db, all, counts, 3));
+    EXPECT_TRUE(db.IsDamaged());
 }
 
 TEST_F(DamagedDbTest, AFileThatIsNoDatabaseIsDamagedToo)
