@@ -101,6 +101,13 @@ CPelkoraApp::CPelkoraApp()
     if (!EqualsNoCase(QFileInfo(path).fileName(), kProgramFileName))
         gEventLog.Log(906, "path=\"%s\"", path);
 
+    // The database may notice its damage on a worker thread; the message is
+    // shown on the UI thread, outside the statement that failed.
+    m_db.SetDamageHandler([this](const QString& description) {
+        QMetaObject::invokeMethod(
+            &m_uiContext, [this, description] { ReportDamagedDatabase(description); }, Qt::QueuedConnection);
+    });
+
     m_currency.SetSystemInfoProvider([] { return GetSystemInfoText(FALSE); });
     SetSystemInfoLocaleProvider([this] {
         SystemInfoLocale l;
@@ -280,20 +287,24 @@ BOOL CPelkoraApp::OpenDatabase(BOOL allowConversion, BOOL backup)
     bool converted = false;
 
     for (;;) {
-        _DB_INIT_INFO dii = ExpectedDbInfo();
+        // What a new file gets; an existing file is judged by its own values.
+        _DB_INIT_INFO expected = ExpectedDbInfo();
         QString error;
         BOOL importFailed = FALSE;
         const QString v11Path = m_v11ImportAllowed ? GetV11HistoryPath(m_settings.HistoryFolderPath) : QString();
         m_v11ImportAllowed = false;
-        if (!m_db.Open(path, dii, &error, v11Path, &importFailed)) {
+        if (!m_db.Open(path, expected, &error, v11Path, &importFailed)) {
             gEventLog.Log(168, u"bAllowConv=%d, bBkp=%d, DII={%s}, desc=%s", allowConversion, backup,
-                          dii.ToLogString(), error);
+                          expected.ToLogString(), error);
             ShowError(FormatString(gStrings.GetString(IDS_ERR_OPEN_DATABASE), error));
             return FALSE;
         }
         if (importFailed)
             MessageBeep(MB_ICONHAND);
 
+        // A value that cannot be read stays empty: an id that is not this
+        // program's, a version that is none.
+        _DB_INIT_INFO dii;
         error.clear();
         if (!m_db.ReadInitData(dii, &error)) {
             gEventLog.Log(169, u"bAllowConv=%d, bBkp=%d, DII={%s}, desc=%s", allowConversion, backup,
@@ -309,8 +320,6 @@ BOOL CPelkoraApp::OpenDatabase(BOOL allowConversion, BOOL backup)
             ShowError(FormatString(gStrings.GetString(IDS_ERR_WRONG_DATABASE_FILE), support));
             return FALSE;
         }
-        if (dii.ver == current)
-            return TRUE;
 
         auto refuseVersion = [&] {
             gEventLog.Log(171, u"ver=%s, bAllowConv=%d, bBkp=%d, DII={%s}", dii.ver, allowConversion, backup,
@@ -328,11 +337,36 @@ BOOL CPelkoraApp::OpenDatabase(BOOL allowConversion, BOOL backup)
             ShowError(FormatString(gStrings.GetString(IDS_ERR_CONVERT_DATABASE), dii.ver, current, support));
             return FALSE;
         };
+        auto refuseFile = [&](const QString& why) {
+            gEventLog.Log(168, u"bAllowConv=%d, bBkp=%d, DII={%s}, desc=%s", allowConversion, backup,
+                          dii.ToLogString(), why);
+            m_db.CloseIfOpen(nullptr);
+            ShowError(FormatString(gStrings.GetString(IDS_ERR_OPEN_DATABASE), why));
+            return FALSE;
+        };
 
-        if (!allowConversion)
+        const bool isCurrent = dii.ver == current;
+        if (!isCurrent && !allowConversion)
             return refuseVersion();
+
+        // Nothing is written to a file whose tables are not this program's
+        // for its version; a table that is missing is made as in a new file.
+        const DbSchemaCheck schema = CheckDbSchema(m_db, dii.ver);
+        if (schema.result == DbSchemaCheck::Differs || schema.result == DbSchemaCheck::Unreadable)
+            return refuseFile(schema.difference);
+        if (isCurrent) {
+            if (schema.result == DbSchemaCheck::MissingTables) {
+                gEventLog.LogInfo(u"[405] Creating missing tables %s: path=\"%s\"", schema.missingTables.join(u", "),
+                                  path);
+                error.clear();
+                if (!AddMissingDbTables(m_db, &error))
+                    return refuseFile(error);
+            }
+            return TRUE;
+        }
+
         // One conversion per call: a file that still reads as old after it
-        // (t0 with several rows, say) would otherwise be converted forever.
+        // would otherwise be converted forever.
         if (converted)
             return refuseConversion(1, path);
 
@@ -360,6 +394,15 @@ BOOL CPelkoraApp::OpenDatabase(BOOL allowConversion, BOOL backup)
         }
         return refuseConversion(res, dbPath);
     }
+}
+
+void CPelkoraApp::ReportDamagedDatabase(const QString& description)
+{
+    // A file refused while it was being opened has had its message.
+    if (m_damageReported || !m_db.IsOpen())
+        return;
+    m_damageReported = true;
+    ShowError(FormatString(gStrings.GetString(IDS_ERR_OPEN_DATABASE), description));
 }
 
 BOOL CPelkoraApp::LoadPersistentData(BOOL allowConversion, BOOL backup)

@@ -19,6 +19,7 @@
 #include "storage/SettingsStore.h"
 
 #include <QIcon>
+#include <QObject>
 #include <QString>
 
 #include <functional>
@@ -84,6 +85,9 @@ public:
     // refusal is logged and shown in an error box (MessageBoxSeam); the
     // database is then closed. backup only appears in the log texts.
     BOOL OpenDatabase(BOOL allowConversion, BOOL backup);
+    // Shows string 68 with description once in the run, when the database
+    // in use was found damaged; its writing has ended (CHistoryDb::IsDamaged).
+    void ReportDamagedDatabase(const QString& description);
     // OpenDatabase, then the program-data row and the country of the
     // "CntryCode" setting. A country that cannot be loaded is written back as
     // 1, so that the next start succeeds.
@@ -139,6 +143,9 @@ private:
     CountryLoader m_countryLoader;
     MainWindowFactory m_mainWindowFactory;
     StringLoader m_stringLoader;
+    bool m_damageReported = false;
+    // Queued calls to this object run on the UI thread while it lives.
+    QObject m_uiContext;
 };
 
 // The application object; null before it is built and after it is gone.

@@ -94,7 +94,7 @@ void FileCopyTesting::SetFailureHook(FailureHook hook)
     g_hook = std::move(hook);
 }
 
-BOOL CopyFileReplacing(const QString& source, const QString& target)
+BOOL CopyFileReplacing(const QString& source, const QString& target, int mode)
 {
     if (source.isEmpty() || target.isEmpty()) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -125,7 +125,7 @@ BOOL CopyFileReplacing(const QString& source, const QString& target)
         return FALSE;
 
     const QByteArray nativeTemporary = QFile::encodeName(temporary);
-    bool ok = CopyBytes(in.Get(), out.Get()) && ::fchmod(out.Get(), st.st_mode & 07777) == 0 &&
+    bool ok = CopyBytes(in.Get(), out.Get()) && ::fchmod(out.Get(), (mode < 0 ? st.st_mode : mode_t(mode)) & 07777) == 0 &&
               ::fsync(out.Get()) == 0;
     ok = out.Close() == 0 && ok;
     ok = ok && ::rename(nativeTemporary.constData(), QFile::encodeName(target).constData()) == 0;

@@ -9,9 +9,9 @@
 // Copies source to target, replacing target when it exists. The copy is
 // written to a new file in target's folder, flushed to disk and then renamed
 // over target, so target is either what it was or a complete copy. The copy
-// takes source's permission bits. FALSE with the last error set on failure;
-// target is then untouched.
-BOOL CopyFileReplacing(const QString& source, const QString& target);
+// takes the permission bits mode, or source's when mode is -1. FALSE with
+// the last error set on failure; target is then untouched.
+BOOL CopyFileReplacing(const QString& source, const QString& target, int mode = -1);
 
 namespace FileCopyTesting {
 // Called before every copy with its source and target; a non-zero errno value

@@ -50,8 +50,11 @@ public:
     LineQuery(CHistoryDb& db, const char16_t* table) : m_db(db)
     {
         const QString sql = CHistoryDb::FormatSql(u"SELECT * FROM `%s` WHERE `%s`=? ORDER BY `%s`", table, u"f1", u"f0");
-        if (!db.Handle() || m_stmt.Prepare(db.Handle(), sql) != SQLITE_OK)
+        const int rc = db.Handle() ? m_stmt.Prepare(db.Handle(), sql) : SQLITE_MISUSE;
+        if (rc != SQLITE_OK) {
+            db.NoteFailure(rc);
             m_prepareError = db.ErrorDescription();
+        }
     }
 
     bool IsReady() const { return m_stmt.IsOpen(); }
@@ -64,7 +67,13 @@ public:
         return m_stmt.Bind(SqlParams().Int(countId)) == SQLITE_OK;
     }
     // SQLITE_ROW, SQLITE_DONE or the error of the step.
-    int Next() { return m_stmt.Step(); }
+    int Next()
+    {
+        const int rc = m_stmt.Step();
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+            m_db.NoteFailure(rc);
+        return rc;
+    }
 
     bool Int(int col, int& out) const
     {

@@ -2,6 +2,7 @@
 
 #include "foundation/EventLog.h"
 #include "storage/ChangeStatus.h"
+#include "storage/ColumnReads.h"
 #include "storage/HistoryDb.h"
 
 namespace {
@@ -54,6 +55,7 @@ int FindUserIndexByName(const QList<_CNTD_BY_USER>& users, QStringView name, BOO
 BOOL CountedByUserLists::LoadUsers(CHistoryDb& db)
 {
     users.clear();
+    m_unread.clear();
     const int rr = db.Query(CHistoryDb::FormatSql(u"SELECT * FROM `%s`", u"t4"));
     if (rr == 2) {
         // With nothing loaded the snapshot must not claim rows either, or the
@@ -65,14 +67,21 @@ BOOL CountedByUserLists::LoadUsers(CHistoryDb& db)
     BOOL ok = TRUE;
     int next = rr;
     while (next == 1) {
+        // Each column on its own: one that cannot be read costs nothing of
+        // the others, and is not written back unless the user changes it.
         _CNTD_BY_USER u;
         int id = 0;
         OleDateTime utc;
-        const bool read = db.GetColumnInt(0, id) && db.GetColumnText(1, u.usrNm) && db.GetColumnDate(2, utc);
+        ColumnReads reads;
+        reads.Note(0, db.GetColumnInt(0, id, reads.Error()));
+        reads.Note(1, db.GetColumnText(1, u.usrNm, reads.Error()));
+        reads.Note(2, db.GetColumnDate(2, utc, reads.Error()));
         u.id = DWORD(id);
         u.dtAdd = DbUtcToLocalTime(utc);
-        if (!read) {
-            gEventLog.Log(284, u"c=%d, {%s}", int(users.size()), u.ToLogString());
+        if (reads.Failed()) {
+            for (const ColumnReads::Failure& f : reads.Failures())
+                gEventLog.Log(284, u"c=%d, col=%d, {%s}, desc=%s", int(users.size()), f.column, u.ToLogString(), f.error);
+            m_unread.insert(u.id, reads.Mask());
             ok = FALSE;
         }
         users.append(u);
@@ -145,6 +154,7 @@ DWORD CountedByUserLists::WriteUserRow(CHistoryDb& db, DWORD id, int status)
         if (!db.Exec(CHistoryDb::FormatSql(u"DELETE FROM `%s` WHERE `%s`=?", u"t4", u"f0"), SqlParams().Int(IdValue(id))))
             return 0;
         snapshot.removeIf([id](const _CNTD_BY_USER& u) { return u.id == id; });
+        m_unread.remove(id);
         return id;
     }
     case _STATUS_AND_ID::Insert: {
@@ -168,11 +178,15 @@ DWORD CountedByUserLists::WriteUserRow(CHistoryDb& db, DWORD id, int status)
         _CNTD_BY_USER* old = FindIn(snapshot, id);
         if (!cur || !old)
             return 0;
-        const SqlParams values =
-            SqlParams().Text(cur->usrNm).Date(DbLocalToUtcTime(cur->dtAdd)).Int(IdValue(id));
-        if (!db.Exec(CHistoryDb::FormatSql(u"UPDATE `%s` SET `%s`=?, `%s`=? WHERE `%s`=?", u"t4", u"f1", u"f2", u"f0"), values))
+        ColumnUpdate update(m_unread.value(id));
+        if (update.Takes(1, cur->usrNm != old->usrNm))
+            update.Values().Text(cur->usrNm);
+        if (update.Takes(2, !SameDate(cur->dtAdd, old->dtAdd)))
+            update.Values().Date(DbLocalToUtcTime(cur->dtAdd));
+        if (!update.Run(db, u"t4", IdValue(id)))
             return 0;
         *old = *cur;
+        update.Forget(m_unread, id);
         return id;
     }
     default:

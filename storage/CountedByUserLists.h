@@ -7,6 +7,7 @@
 #include "foundation/Records.h"
 #include "foundation/WinTypes.h"
 
+#include <QHash>
 #include <QList>
 #include <QStringView>
 
@@ -18,7 +19,8 @@ public:
     QList<_CNTD_BY_USER> snapshot;  // as stored
 
     // Replaces both lists by the rows of t4 (dates in local time). FALSE when
-    // the table cannot be read or a row fails; the lists then hold what was read.
+    // the table cannot be read or a column fails (event 284 names it; the
+    // other columns of the row are read); the lists then hold what was read.
     BOOL LoadUsers(CHistoryDb& db);
 
     // id 0: every difference, inserts and updates in list order, then the
@@ -29,7 +31,8 @@ public:
     BOOL SaveUsers(CHistoryDb& db, DWORD id, QList<_STATUS_AND_ID>* changes, BOOL force);
 
     // One statement for the user with the id: status 1 update, 2 insert,
-    // 3 delete (4 is written as an update). Returns the user's row id (the
+    // 3 delete (4 is written as an update). An update leaves a column that
+    // could not be read at loading as stored unless the user changed it. Returns the user's row id (the
     // new one after an insert), 0 on failure or when the user is missing
     // from the list that the status needs.
     DWORD WriteUserRow(CHistoryDb& db, DWORD id, int status);
@@ -42,6 +45,11 @@ public:
     // exact: the same characters; else equal ignoring case.
     _CNTD_BY_USER* FindUserByName(QStringView name, BOOL exact);
     int FindUserIndexByName(QStringView name, BOOL exact) const;
+
+private:
+    // By row id: the columns (bit n for fn) that could not be read at
+    // loading. An update leaves them as stored unless the user changed there.
+    QHash<DWORD, std::uint32_t> m_unread;
 };
 
 // Same id, same name (case-sensitive) and dates both not valid or both

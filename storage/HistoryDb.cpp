@@ -7,6 +7,7 @@
 #include "storage/ValueScrambler.h"
 
 #include <QDate>
+#include <QFile>
 #include <QStringDecoder>
 #include <QTime>
 
@@ -16,6 +17,7 @@
 #include <cstring>
 #include <ctime>
 #include <langinfo.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -63,6 +65,26 @@ QStringView Utf16View(const void* data, int bytes, QString& copy)
     return copy;
 }
 
+// The device and inode of the file at path; empty when it cannot be had.
+QByteArray FileIdentity(const QString& path)
+{
+    struct stat st {};
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return QByteArray();
+    return QByteArray::number(quint64(st.st_dev)) + ':' + QByteArray::number(quint64(st.st_ino));
+}
+
+// COMMIT, END and RELEASE count as read-only statements to SQLite, yet they
+// make the writes of a transaction permanent.
+bool EndsTransaction(sqlite3_stmt* stmt)
+{
+    const char* sql = sqlite3_sql(stmt);
+    if (!sql)
+        return false;
+    const QByteArray word = QByteArray(sql).trimmed().left(7).toUpper();
+    return word.startsWith("COMMIT") || word.startsWith("END") || word.startsWith("RELEASE");
+}
+
 } // namespace
 
 CHistoryDb::CHistoryDb()
@@ -101,14 +123,45 @@ QString CHistoryDb::ErrorDescription() const
     }
 }
 
-void CHistoryDb::NoteSystemError(int rc) const
+void CHistoryDb::NoteFailure(int rc)
 {
     const int primary = rc & 0xFF;
-    if (!m_db || (primary != SQLITE_IOERR && primary != SQLITE_CANTOPEN && primary != SQLITE_FULL))
+    if (m_db && (primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN || primary == SQLITE_FULL)) {
+        const int err = sqlite3_system_errno(m_db);
+        if (err != 0)
+            SetLastError(ErrnoToWinError(err));
+    }
+    if ((primary != SQLITE_CORRUPT && primary != SQLITE_NOTADB) || m_damaged)
         return;
-    const int err = sqlite3_system_errno(m_db);
-    if (err != 0)
-        SetLastError(ErrnoToWinError(err));
+    CLastErrorSaver keep;
+    m_damaged = true;
+    m_damagedFile = FileIdentity(m_path);
+    const QString desc = ErrorDescription();
+    gEventLog.LogErrorWithCode(403, u"nRz=%d, path=\"%s\", %s", rc, m_path, desc);
+    if (m_damageHandler)
+        m_damageHandler(desc);
+}
+
+bool CHistoryDb::RefuseWriteToDamaged(QStringView sql, QString* error)
+{
+    sqlite3_stmt* stmt = m_stmt.Handle();
+    if (!m_damaged || !stmt || (sqlite3_stmt_readonly(stmt) && !EndsTransaction(stmt)))
+        return false;
+    gEventLog.LogErrorWithCode(404, u"sql=\"%s\", path=\"%s\"", sql, m_path);
+    SetError(error, QStringLiteral("The database file is damaged; nothing more is written to it"));
+    m_stmt.Finalize();
+    return true;
+}
+
+void CHistoryDb::TakeDamageStateOf(const QString& path)
+{
+    if (!m_damaged)
+        return;
+    const QByteArray identity = FileIdentity(path);
+    if (identity.isEmpty() || identity != m_damagedFile) {
+        m_damaged = false;
+        m_damagedFile.clear();
+    }
 }
 
 void CHistoryDb::DropConnection() noexcept
@@ -143,7 +196,7 @@ BOOL CHistoryDb::OpenFile(const QString& path, int flags, QString* error)
     int rc = sqlite3_open_v2(fileName.constData(), &db, flags | SQLITE_OPEN_FULLMUTEX, nullptr);
     m_db = db;
     if (rc != SQLITE_OK) {
-        NoteSystemError(rc);
+        NoteFailure(rc);
         const QString desc = ErrorDescription();
         gEventLog.LogErrorWithCode(259, u"nRz=%d, path=\"%s\", flgs=0x%x, %s", rc, path, flags, desc);
         SetError(error, FormatString(u"Failed to open database: %s", desc));
@@ -170,6 +223,7 @@ BOOL CHistoryDb::OpenFile(const QString& path, int flags, QString* error)
     }
 
     m_path = path;
+    TakeDamageStateOf(path);
     return TRUE;
 }
 
@@ -235,18 +289,18 @@ BOOL CHistoryDb::ExecImpl(QStringView sql, const SqlParams* params, int* lastRow
 
     int rc = m_stmt.Prepare(m_db, sql);
     if (rc != SQLITE_OK) {
-        NoteSystemError(rc);
+        NoteFailure(rc);
         const QString desc = ErrorDescription();
         gEventLog.LogErrorWithCode(266, u"nRzPrp=%d, sql=\"%s\", path=\"%s\", %s", rc, sql, m_path, desc);
         SetError(error, FormatString(u"DB prepare failed: %s", desc));
         return FALSE;
     }
-    if (!BindCurrent(269, sql, params, error))
+    if (RefuseWriteToDamaged(sql, error) || !BindCurrent(269, sql, params, error))
         return FALSE;
 
     rc = m_stmt.Step();
     if (rc != SQLITE_DONE) {
-        NoteSystemError(rc);
+        NoteFailure(rc);
         const QString desc = ErrorDescription();
         gEventLog.LogErrorWithCode(267, u"nRes=%d, sql=\"%s\", path=\"%s\", %s", rc, sql, m_path, desc);
         SetError(error, FormatString(u"DB step failed: %s", desc));
@@ -337,13 +391,13 @@ int CHistoryDb::QueryImpl(QStringView sql, const SqlParams* params, QString* err
 
     int rc = m_stmt.Prepare(m_db, sql);
     if (rc != SQLITE_OK) {
-        NoteSystemError(rc);
+        NoteFailure(rc);
         const QString desc = ErrorDescription();
         gEventLog.LogErrorWithCode(252, u"nRz=%d, path=\"%s\", sql=\"%s\", %s", rc, m_path, sql, desc);
         SetError(error, FormatString(u"DB prepare failed: %s", desc));
         return 2;
     }
-    if (!BindCurrent(254, sql, params, error))
+    if (RefuseWriteToDamaged(sql, error) || !BindCurrent(254, sql, params, error))
         return 2;
 
     rc = m_stmt.Step();
@@ -351,7 +405,7 @@ int CHistoryDb::QueryImpl(QStringView sql, const SqlParams* params, QString* err
         return 1;
     if (rc == SQLITE_DONE)
         return 0;
-    NoteSystemError(rc);
+    NoteFailure(rc);
     const QString desc = ErrorDescription();
     gEventLog.LogErrorWithCode(253, u"nRz=%d, path=\"%s\", sql=\"%s\", %s", rc, m_path, sql, desc);
     SetError(error, FormatString(u"DB step failed: %s", desc));
@@ -388,7 +442,7 @@ int CHistoryDb::NextRow(QString* error)
         return 1;
     if (rc == SQLITE_DONE)
         return 0;
-    NoteSystemError(rc);
+    NoteFailure(rc);
     const QString desc = ErrorDescription();
     gEventLog.LogErrorWithCode(279, u"nRz=%d, path=\"%s\", %s", rc, m_path, desc);
     SetError(error, FormatString(u"DB step failed: %s", desc));

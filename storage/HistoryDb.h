@@ -31,6 +31,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <locale.h>
 #include <span>
 #include <sqlite3.h>
@@ -146,6 +147,23 @@ public:
     std::int32_t NextUniqueId() noexcept { return NextNonReservedId(m_idCounter); }
     static std::int32_t NextNonReservedId(std::atomic<std::int32_t>& counter) noexcept;
 
+    // A file is damaged once a statement on it failed with SQLITE_CORRUPT or
+    // SQLITE_NOTADB (event 403). From then on every statement that would
+    // change the file is refused (event 404): nothing more is written to it
+    // while this object has it open, nor when it opens the same file again.
+    // Reading goes on. A file that Create makes, or another file at the
+    // path, starts undamaged.
+    BOOL IsDamaged() const noexcept { return m_damaged; }
+    // Called once when damage is first noticed, with the failure's
+    // description, on the thread that ran the statement.
+    using DamageHandler = std::function<void(const QString& description)>;
+    void SetDamageHandler(DamageHandler handler) { m_damageHandler = std::move(handler); }
+    // The one place that looks at the result of a failed statement: puts the
+    // operating system's error of a failed file operation into the thread's
+    // last error, as the description reports it, and notes a damaged file.
+    // Statements prepared on Handle() report their failures here too.
+    void NoteFailure(int rc);
+
     // "sql(errcode:extended errcode:last error) message" of the connection,
     // "<pDb=Null>" without one. The thread's last error is left as it was.
     QString ErrorDescription() const;
@@ -181,9 +199,14 @@ public:
     // Opens or creates the file, sets the key, writes the t0 row and creates
     // every table that is missing. FALSE at the first failure.
     BOOL Create(const QString& path, _DB_INIT_INFO& dii, QString* error = nullptr);
+    // Creates the tables t1..t8 that do not exist, in Create's order; FALSE
+    // at the first failure (events 381-388).
+    BOOL CreateMissingTables(QString* error = nullptr);
     // (Re)creates t0 and inserts its row (dii.dtC becomes now, UTC), or
-    // updates nm, ver and id of the row that is there.
+    // updates nm, ver and id of its first row (the lowest f0).
     BOOL WriteInitData(_DB_INIT_INFO& dii, QString* error = nullptr);
+    // Reads the first row of t0, the one WriteInitData updates. A value that
+    // cannot be read (event 355-359) leaves its field of dii as it was.
     BOOL ReadInitData(_DB_INIT_INFO& dii, QString* error = nullptr);
     // 1 the table exists (nothing done), 0 created, -1 failure. Indexes are
     // named i<n> by NextUniqueId, skipping names the file already holds.
@@ -205,9 +228,11 @@ private:
     // Binds params (none when null) to the current statement; on failure
     // logs code and fills *error.
     bool BindCurrent(int code, QStringView sql, const SqlParams* params, QString* error);
-    // Puts the operating system's error of a failed file operation into the
-    // thread's last error, as the description reports it.
-    void NoteSystemError(int rc) const;
+    // TRUE (event 404, the statement finalized) when the current statement
+    // would write to a damaged file.
+    bool RefuseWriteToDamaged(QStringView sql, QString* error);
+    // Sets up the damage state for the file just opened at path.
+    void TakeDamageStateOf(const QString& path);
     void DropConnection() noexcept;
 
     sqlite3* m_db = nullptr;
@@ -216,6 +241,9 @@ private:
     QString m_path;
     locale_t m_sqlLocale = static_cast<locale_t>(nullptr);
     std::atomic<std::int32_t> m_idCounter{0};
+    bool m_damaged = false;
+    QByteArray m_damagedFile;  // device and inode of the damaged file; empty when unknown
+    DamageHandler m_damageHandler;
 };
 
 // A copy of text with every ' doubled, for a value inside '...' in SQL.

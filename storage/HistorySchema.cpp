@@ -14,10 +14,18 @@
 #include "storage/HistoryDb.h"
 #include "storage/ValueScrambler.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QList>
 
 #include <cstring>
 #include <iterator>
+#include <mutex>
+#include <type_traits>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -74,6 +82,12 @@ constexpr DB_COLUMN_SPEC kT8[] = {
     {6, u"f6", u"VARCHAR", 256, 0},
 };
 
+// t0 is made by WriteInitData; its spec serves the schema check.
+constexpr DB_COLUMN_SPEC kT0[] = {
+    {0, u"f0", u"INTEGER", 0, kPk}, {1, u"f1", u"BLOB", 0, 0}, {2, u"f2", u"BLOB", 0, 0},
+    {3, u"f3", u"BLOB", 0, 0},      {4, u"f4", u"BLOB", 0, 0}, {5, u"f5", u"BLOB", 0, 0},
+};
+
 struct TableSpec {
     const char16_t* name;
     std::span<const DB_COLUMN_SPEC> columns;
@@ -101,13 +115,120 @@ const MigrationRow kMigrations[] = {
     {u"1.2.2", nullptr},
 };
 
-int FindMigrationRow(const QString& version)
+int FindMigrationRow(QStringView version)
 {
     for (int i = 0; i < int(std::size(kMigrations)); ++i) {
         if (EqualsNoCase(version, QStringView(kMigrations[i].version)))
             return i;
     }
     return -1;
+}
+
+// "CREATE TABLE" of a table as CreateTable makes it.
+QString TableSql(QStringView name, std::span<const DB_COLUMN_SPEC> columns, std::span<const DB_FOREIGN_KEY> keys)
+{
+    QString sql = CHistoryDb::FormatSql(u"CREATE TABLE `%s` (", name);
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        const DB_COLUMN_SPEC& c = columns[i];
+        if (i > 0)
+            sql += QStringLiteral(", ");
+        const QString size = c.size > 0 ? CHistoryDb::FormatSql(u"%d", c.size) : QString();
+        CHistoryDb::AppendFormatSql(sql, u"`%s` %s%s%s%s", c.name, c.type, c.size > 0 ? u"(" : u"", size,
+                                    c.size > 0 ? u")" : u"");
+        if (c.flags & DbColumnPrimaryKeyAutoIncrement)
+            sql += QStringLiteral(" PRIMARY KEY AUTOINCREMENT");
+        if (c.flags & DbColumnNotNull)
+            sql += QStringLiteral(" NOT NULL");
+        if (c.flags & DbColumnUnique)
+            sql += QStringLiteral(" UNIQUE");
+        for (const DB_FOREIGN_KEY& k : keys) {
+            if (!EqualsNoCase(QStringView(k.column), QStringView(c.name)))
+                continue;
+            CHistoryDb::AppendFormatSql(sql, u" REFERENCES `%s`(`%s`)", k.refTable, k.refColumn);
+            if (k.flags & DbForeignKeyOnDeleteCascade)
+                sql += QStringLiteral(" ON DELETE CASCADE");
+            if (k.flags & DbForeignKeyOnUpdateCascade)
+                sql += QStringLiteral(" ON UPDATE CASCADE");
+        }
+    }
+    sql += QLatin1Char(')');
+    return sql;
+}
+
+QString IndexSql(QStringView indexName, QStringView table, const DB_COLUMN_SPEC& column)
+{
+    return CHistoryDb::FormatSql(u"CREATE %sINDEX `%s` ON `%s`(`%s`)",
+                                 (column.flags & DbColumnUnique) ? u"UNIQUE " : u"", indexName, table, column.name);
+}
+
+// The tokens of a schema statement, for comparing two of them: blanks and
+// comments dropped, names unquoted, names and keywords in lower case, text
+// literals as written.
+QStringList SqlTokens(QStringView sql)
+{
+    QStringList tokens;
+    const qsizetype n = sql.size();
+    qsizetype i = 0;
+    auto at = [&](qsizetype k) { return k < n ? sql[k] : QChar(); };
+    while (i < n) {
+        const QChar c = sql[i];
+        if (c.isSpace()) {
+            ++i;
+        } else if (c == u'-' && at(i + 1) == u'-') {
+            while (i < n && sql[i] != u'\n')
+                ++i;
+        } else if (c == u'/' && at(i + 1) == u'*') {
+            i += 2;
+            while (i < n && !(sql[i] == u'*' && at(i + 1) == u'/'))
+                ++i;
+            i += 2;
+        } else if (c == u'`' || c == u'"' || c == u'[' || c == u'\'') {
+            const QChar close = c == u'[' ? QChar(u']') : c;
+            QString text;
+            for (++i; i < n; ++i) {
+                if (sql[i] != close) {
+                    text += sql[i];
+                } else if (close != u']' && at(i + 1) == close) {
+                    text += close;
+                    ++i;
+                } else {
+                    ++i;
+                    break;
+                }
+            }
+            tokens << (c == u'\'' ? QLatin1Char('\'') + text + QLatin1Char('\'') : text.toLower());
+        } else if (c.isLetterOrNumber() || c == u'_' || c == u'$') {
+            const qsizetype begin = i;
+            while (i < n && (sql[i].isLetterOrNumber() || sql[i] == u'_' || sql[i] == u'$'))
+                ++i;
+            tokens << sql.mid(begin, i - begin).toString().toLower();
+        } else {
+            tokens << QString(c);
+            ++i;
+        }
+    }
+    return tokens;
+}
+
+// The tokens of "CREATE INDEX" without the index's name, which differs from
+// file to file.
+QStringList IndexTokens(QStringView sql)
+{
+    QStringList tokens = SqlTokens(sql);
+    const qsizetype at = tokens.indexOf(QStringLiteral("index"));
+    if (at >= 0 && at + 1 < tokens.size())
+        tokens.removeAt(at + 1);
+    return tokens;
+}
+
+// Testing hook of the conversion stages.
+std::mutex g_stageHookMutex;
+HistorySchemaTesting::StageHook g_stageHook;
+
+bool StageRuns(QStringView stage)
+{
+    std::lock_guard<std::mutex> lock(g_stageHookMutex);
+    return !g_stageHook || g_stageHook(stage);
 }
 
 // The denominations of the eleven counts of a version 1.1 record.
@@ -179,32 +300,7 @@ int CHistoryDb::CreateTable(QStringView name, std::span<const DB_COLUMN_SPEC> co
     if (TableExists(name))
         return 1;
 
-    QString sql = FormatSql(u"CREATE TABLE `%s` (", name);
-    for (std::size_t i = 0; i < columns.size(); ++i) {
-        const DB_COLUMN_SPEC& c = columns[i];
-        if (i > 0)
-            sql += QStringLiteral(", ");
-        const QString size = c.size > 0 ? FormatSql(u"%d", c.size) : QString();
-        AppendFormatSql(sql, u"`%s` %s%s%s%s", c.name, c.type, c.size > 0 ? u"(" : u"", size,
-                        c.size > 0 ? u")" : u"");
-        if (c.flags & DbColumnPrimaryKeyAutoIncrement)
-            sql += QStringLiteral(" PRIMARY KEY AUTOINCREMENT");
-        if (c.flags & DbColumnNotNull)
-            sql += QStringLiteral(" NOT NULL");
-        if (c.flags & DbColumnUnique)
-            sql += QStringLiteral(" UNIQUE");
-        for (const DB_FOREIGN_KEY& k : keys) {
-            if (!EqualsNoCase(QStringView(k.column), QStringView(c.name)))
-                continue;
-            AppendFormatSql(sql, u" REFERENCES `%s`(`%s`)", k.refTable, k.refColumn);
-            if (k.flags & DbForeignKeyOnDeleteCascade)
-                sql += QStringLiteral(" ON DELETE CASCADE");
-            if (k.flags & DbForeignKeyOnUpdateCascade)
-                sql += QStringLiteral(" ON UPDATE CASCADE");
-        }
-    }
-    sql += QLatin1Char(')');
-
+    const QString sql = TableSql(name, columns, keys);
     QString desc;
     if (!Exec(sql, nullptr, &desc)) {
         gEventLog.Log(380, u"tbl=\"%s\", cntF=%d, cntR=%d, sql=\"%s\", desc=%s", name, int(columns.size()),
@@ -229,8 +325,7 @@ int CHistoryDb::CreateTable(QStringView name, std::span<const DB_COLUMN_SPEC> co
             if (taken != 1)
                 break;
         }
-        const QString indexSql = FormatSql(u"CREATE %sINDEX `%s` ON `%s`(`%s`)",
-                                           (c.flags & DbColumnUnique) ? u"UNIQUE " : u"", indexName, name, c.name);
+        const QString indexSql = IndexSql(indexName, name, c);
         desc.clear();
         if (!Exec(indexSql, nullptr, &desc)) {
             gEventLog.Log(380, u"tbl=\"%s\", i=%d, idx=\"%s\", sql=\"%s\", desc=%s", name, int(i), indexName, indexSql,
@@ -251,7 +346,7 @@ BOOL CHistoryDb::WriteInitData(_DB_INIT_INFO& dii, QString* error)
     }
     const CValueScrambler scrambler = ScramblerOf(*this);
     QString desc;
-    int r = Query(u"SELECT `f0` FROM `t0`", &desc);
+    int r = Query(u"SELECT `f0` FROM `t0` ORDER BY `f0`", &desc);
     if (r == 0) {
         // A t0 without its row is made anew.
         FinalizeQuery(nullptr);
@@ -314,41 +409,29 @@ BOOL CHistoryDb::ReadInitData(_DB_INIT_INFO& dii, QString* error)
         SetError(error, QStringLiteral("Database is not open"));
         return FALSE;
     }
+    // The first row, the one WriteInitData updates: a file is judged by the
+    // values that this program keeps current.
     QString desc;
-    int r = Query(u"SELECT * FROM `t0`", &desc);
+    const int r = Query(u"SELECT * FROM `t0` ORDER BY `f0`", &desc);
     if (r != 1) {
         gEventLog.Log(353, u"nRes=%d, desc=%s", r, desc);
         SetError(error, r == 0 ? QStringLiteral("The database holds no database information") : desc);
         FinalizeQuery(nullptr);
         return FALSE;
     }
-    do {
-        QString text;
-        OleDateTime date;
-        if (GetScrambledText(1, text, &desc))
-            dii.nm = text;
+    // A value that cannot be read leaves its field as it was.
+    auto read = [this, &desc](int column, int code, auto& field, auto getter) {
+        std::remove_reference_t<decltype(field)> value;
+        if ((this->*getter)(column, value, &desc))
+            field = value;
         else
-            gEventLog.Log(355, u"c=%d, desc=%s", 1, desc);
-        if (GetScrambledText(3, text, &desc))
-            dii.id = text;
-        else
-            gEventLog.Log(356, u"c=%d, desc=%s", 3, desc);
-        if (GetScrambledText(2, text, &desc))
-            dii.ver = text;
-        else
-            gEventLog.Log(357, u"c=%d, desc=%s", 2, desc);
-        if (GetScrambledDate(4, date, &desc))
-            dii.dtC = date;
-        else
-            gEventLog.Log(358, u"c=%d, desc=%s", 4, desc);
-        if (GetScrambledDate(5, date, &desc))
-            dii.dtB = date;
-        else
-            gEventLog.Log(359, u"c=%d, desc=%s", 5, desc);
-        r = NextRow(&desc);
-    } while (r == 1);
-    if (r == 2)
-        gEventLog.Log(354, u"desc=%s", desc);
+            gEventLog.Log(code, u"c=%d, desc=%s", column, desc);
+    };
+    read(1, 355, dii.nm, &CHistoryDb::GetScrambledText);
+    read(3, 356, dii.id, &CHistoryDb::GetScrambledText);
+    read(2, 357, dii.ver, &CHistoryDb::GetScrambledText);
+    read(4, 358, dii.dtC, &CHistoryDb::GetScrambledDate);
+    read(5, 359, dii.dtB, &CHistoryDb::GetScrambledDate);
     FinalizeQuery(nullptr);
     return TRUE;
 }
@@ -356,11 +439,18 @@ BOOL CHistoryDb::ReadInitData(_DB_INIT_INFO& dii, QString* error)
 BOOL CHistoryDb::Create(const QString& path, _DB_INIT_INFO& dii, QString* error)
 {
     QString desc;
+    const bool isNew = !FileExists(path);
     if (!OpenFile(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &desc)) {
         gEventLog.Log(375, u"path=\"%s\", desc=%s", path, desc);
         CloseIfOpen(nullptr);
         SetError(error, desc);
         return FALSE;
+    }
+    // A file made here is sound, even where it takes the place (and the
+    // inode) of one found damaged before.
+    if (isNew) {
+        m_damaged = false;
+        m_damagedFile.clear();
     }
     if (!SetKey()) {
         gEventLog.Log(378, u"path=\"%s\"", path);
@@ -372,8 +462,13 @@ BOOL CHistoryDb::Create(const QString& path, _DB_INIT_INFO& dii, QString* error)
         SetError(error, FormatString(u"Failed to set DB initialization data: %s", desc));
         return FALSE;
     }
+    return CreateMissingTables(error);
+}
+
+BOOL CHistoryDb::CreateMissingTables(QString* error)
+{
     for (std::size_t i = 0; i < std::size(kTables); ++i) {
-        desc.clear();
+        QString desc;
         const int r = CreateTable(kTables[i].name, kTables[i].columns, kTables[i].keys, &desc);
         if (r < 0) {
             gEventLog.Log(381 + int(i), u"nR=%d, desc=%s", r, desc);
@@ -455,63 +550,231 @@ int CheckDbVersion(const QString& version, const QString* path)
     return -1;
 }
 
+namespace {
+
+// Removes the copies (and their journals) that an interrupted conversion left
+// beside the database. Their names begin with prefix, or with "." and prefix
+// (the temporary file of a copy being made).
+void RemoveConversionLeftovers(const QString& folder, const QString& prefix)
+{
+    const QStringList names = QDir(folder).entryList(
+        {prefix + QLatin1Char('*'), QLatin1Char('.') + prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System);
+    CLastErrorSaver keep;
+    for (const QString& name : names)
+        DeleteFileForce(QDir(folder).filePath(name));
+}
+
+void SyncFolder(const QString& folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+// Brings the copy at work from oldVersion to the current version in one
+// transaction; the original at path serves the steps as the old database.
+BOOL ConvertCopy(const QString& path, const QString& work, const QString& oldVersion)
+{
+    CHistoryDb old;
+    CHistoryDb converted;
+    QString desc;
+    _DB_INIT_INFO dii;
+    if (!old.OpenFile(path, SQLITE_OPEN_READONLY, &desc) || !converted.OpenFile(work, SQLITE_OPEN_READWRITE, &desc)) {
+        gEventLog.Log(415, u"path=\"%s\", from=\"%s\", desc=%s", work, oldVersion, desc);
+        return FALSE;
+    }
+    if (!converted.SetKey()) {
+        gEventLog.Log(416, u"path=\"%s\", from=\"%s\"", work, oldVersion);
+        return FALSE;
+    }
+    if (!converted.ReadInitData(dii, &desc)) {
+        gEventLog.Log(417, u"t=\"%s\", f=\"%s\", desc=%s", path, oldVersion, desc);
+        return FALSE;
+    }
+    const int row = FindMigrationRow(oldVersion);
+    if (row < 0) {
+        gEventLog.Log(419, u"i=%d, t=\"%s\", f=\"%s\"", row, path, oldVersion);
+        return FALSE;
+    }
+
+    DbTransaction transaction(converted, &desc);
+    if (!transaction.IsActive() || !StageRuns(u"tables") || !converted.CreateMissingTables(&desc)) {
+        gEventLog.Log(418, u"path=\"%s\", DII={%s}, from=\"%s\", desc=%s", path, dii.ToLogString(), oldVersion, desc);
+        return FALSE;
+    }
+    for (int i = row; i < int(std::size(kMigrations)); ++i) {
+        const MigrationRow& step = kMigrations[i];
+        const QString version = QString::fromUtf16(step.version);
+        if (step.step && (!StageRuns(QStringLiteral("step ") + version) || !step.step(version, old, converted))) {
+            gEventLog.Log(420, u"ind=%d, verFrm=%s, t=\"%s\", f=\"%s\"", i, version, path, oldVersion);
+            return FALSE;
+        }
+    }
+    // The new version goes in last, with everything it stands for.
+    dii.ver = QString::fromUtf16(kDbVersionCurrent);
+    desc.clear();
+    if (!StageRuns(u"info") || !converted.WriteInitData(dii, &desc) || !StageRuns(u"commit") ||
+        !transaction.Commit(&desc)) {
+        gEventLog.Log(418, u"path=\"%s\", DII={%s}, from=\"%s\", desc=%s", path, dii.ToLogString(), oldVersion, desc);
+        return FALSE;
+    }
+    return converted.Close(&desc);
+}
+
+} // namespace
+
+void HistorySchemaTesting::SetConversionHook(StageHook hook)
+{
+    std::lock_guard<std::mutex> lock(g_stageHookMutex);
+    g_stageHook = std::move(hook);
+}
+
 BOOL ConvertOldDb(const QString& path, const QString& oldVersion)
 {
-    const QString backup = PrivateTempFolder::CreateFile(u"dbcopy-", u".plkradb");
-    if (backup.isEmpty() || !CopyFileReplacing(path, backup)) {
-        gEventLog.Log(414, u"s=\"%s\", d=\"%s\", from=\"%s\"", path, backup, oldVersion);
-        if (!backup.isEmpty()) {
+    const QFileInfo file(path);
+    const QString folder = file.absolutePath();
+    const QString prefix = QLatin1Char('.') + file.fileName() + QStringLiteral(".conv-");
+    RemoveConversionLeftovers(folder, prefix);
+
+    QString work;
+    const int fd = PrivateTempFolder::CreateUniqueFile(folder, prefix, u"", work);
+    if (fd >= 0)
+        ::close(fd);
+    if (fd < 0 || !CopyFileReplacing(path, work, 0600)) {
+        gEventLog.Log(414, u"s=\"%s\", d=\"%s\", from=\"%s\", err=%u", path, work, oldVersion, GetLastError());
+        if (fd >= 0) {
             CLastErrorSaver keep;
-            DeleteFileForce(backup);
+            DeleteFileForce(work);
         }
         return FALSE;
     }
 
-    BOOL ok = FALSE;
-    {
-        CHistoryDb old;
-        CHistoryDb converted;
-        QString desc;
-        _DB_INIT_INFO dii;
-        if (!old.OpenFile(backup, SQLITE_OPEN_READWRITE, &desc)) {
-            gEventLog.Log(415, u"path=\"%s\", from=\"%s\", desc=%s", backup, oldVersion, desc);
-        } else if (!old.SetKey()) {
-            gEventLog.Log(416, u"path=\"%s\", from=\"%s\"", backup, oldVersion);
-        } else if (!old.ReadInitData(dii, &desc)) {
-            gEventLog.Log(417, u"t=\"%s\", f=\"%s\", desc=%s", path, oldVersion, desc);
+    BOOL ok = ConvertCopy(path, work, oldVersion);
+    if (ok && (!StageRuns(u"rename") ||
+               ::rename(QFile::encodeName(work).constData(), QFile::encodeName(path).constData()) != 0)) {
+        SetLastErrorFromErrno(errno);
+        gEventLog.Log(409, u"Failed to put the converted file in place: s=\"%s\", d=\"%s\", err=%u", work, path,
+                      GetLastError());
+        ok = FALSE;
+    }
+    if (ok) {
+        SyncFolder(folder);
+        return TRUE;
+    }
+    RemoveConversionLeftovers(folder, prefix);
+    return FALSE;
+}
+
+DbSchemaCheck CheckDbSchema(CHistoryDb& db, const QString& version)
+{
+    DbSchemaCheck check;
+    const bool current = EqualsNoCase(version, QStringView(kDbVersionCurrent));
+    const int row = FindMigrationRow(version);
+    if (!current && row < 0) {
+        check.result = DbSchemaCheck::UnknownVersion;
+        check.difference = FormatString(u"The database version \"%s\" is unknown", version);
+        return check;
+    }
+
+    struct Expected {
+        QString name;
+        QList<QStringList> forms;    // tokens of the table's statement; one form per allowed shape
+        QList<QStringList> indexes;  // tokens of its indexes, without their names
+        bool present = false;
+    };
+    QList<Expected> expected;
+    auto add = [&expected](QStringView name, std::span<const DB_COLUMN_SPEC> columns, std::span<const DB_FOREIGN_KEY> keys) {
+        Expected e;
+        e.name = name.toString();
+        e.forms << SqlTokens(TableSql(name, columns, keys));
+        for (const DB_COLUMN_SPEC& c : columns) {
+            if (c.flags & DbColumnIndexed)
+                e.indexes << IndexTokens(IndexSql(u"i", name, c));
+        }
+        expected << e;
+    };
+    add(u"t0", kT0, {});
+    for (const TableSpec& t : kTables)
+        add(t.name, t.columns, t.keys);
+    // t7 gains f5 in the step from 1.2, which files of 1.1 pass too.
+    if (!current && row <= FindMigrationRow(u"1.2")) {
+        for (Expected& e : expected) {
+            if (e.name == u"t7")
+                e.forms << SqlTokens(TableSql(u"t7", std::span<const DB_COLUMN_SPEC>(kT7).first(5), kCountKeys));
+        }
+    }
+    auto find = [&expected](QStringView name) -> Expected* {
+        for (Expected& e : expected) {
+            if (EqualsNoCase(e.name, name))
+                return &e;
+        }
+        return nullptr;
+    };
+    auto differs = [&check](const QString& what) {
+        check.result = DbSchemaCheck::Differs;
+        check.difference = what;
+        return check;
+    };
+
+    struct Object {
+        QString type, name, table, sql;
+    };
+    QList<Object> objects;
+    QString desc;
+    int r = db.Query(u"SELECT `type`, `name`, `tbl_name`, IFNULL(`sql`, '') FROM sqlite_master", &desc);
+    for (; r == 1; r = db.NextRow(&desc)) {
+        Object o;
+        if (!db.GetColumnText(0, o.type, &desc) || !db.GetColumnText(1, o.name, &desc) ||
+            !db.GetColumnText(2, o.table, &desc) || !db.GetColumnText(3, o.sql, &desc)) {
+            r = 2;
+            break;
+        }
+        objects << o;
+    }
+    db.FinalizeQuery(nullptr);
+    if (r == 2) {
+        check.difference = desc;
+        return check;
+    }
+
+    for (const Object& o : objects) {
+        // SQLite's own tables and the indexes behind UNIQUE, which the table's statement shows.
+        if (o.name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive))
+            continue;
+        if (o.type == u"table") {
+            Expected* e = find(o.name);
+            if (!e)
+                return differs(FormatString(u"The file holds the table `%s`, which this program does not make", o.name));
+            if (!e->forms.contains(SqlTokens(o.sql)))
+                return differs(FormatString(u"The table `%s` is not as this program makes it", o.name));
+            e->present = true;
+        } else if (o.type == u"index") {
+            Expected* e = find(o.table);
+            if (!e || !e->indexes.removeOne(IndexTokens(o.sql)))
+                return differs(FormatString(u"The index `%s` on `%s` is not one this program makes", o.name, o.table));
         } else {
-            dii.ver = QString::fromUtf16(kDbVersionCurrent);
-            const int row = FindMigrationRow(oldVersion);
-            if (!converted.Create(path, dii, &desc)) {
-                gEventLog.Log(418, u"path=\"%s\", DII={%s}, from=\"%s\", desc=%s", path, dii.ToLogString(), oldVersion,
-                              desc);
-            } else if (row < 0) {
-                gEventLog.Log(419, u"i=%d, t=\"%s\", f=\"%s\"", row, path, oldVersion);
-            } else {
-                ok = TRUE;
-                for (int i = row; i < int(std::size(kMigrations)); ++i) {
-                    const MigrationRow& step = kMigrations[i];
-                    if (step.step && !step.step(QString::fromUtf16(step.version), old, converted)) {
-                        gEventLog.Log(420, u"ind=%d, verFrm=%s, t=\"%s\", f=\"%s\"", i, step.version, path, oldVersion);
-                        ok = FALSE;
-                        break;
-                    }
-                }
-            }
+            return differs(FormatString(u"The file holds the %s `%s`, which this program does not make", o.type, o.name));
         }
-        old.CloseIfOpen(nullptr);
-        converted.CloseIfOpen(nullptr);
     }
+    for (const Expected& e : expected) {
+        if (!e.present) {
+            if (e.name == u"t0")
+                return differs(QStringLiteral("The table `t0` is missing"));
+            check.missingTables << e.name;
+        } else if (!e.indexes.isEmpty()) {
+            return differs(FormatString(u"An index of the table `%s` is missing", e.name));
+        }
+    }
+    check.result = check.missingTables.isEmpty() ? DbSchemaCheck::Matches : DbSchemaCheck::MissingTables;
+    return check;
+}
 
-    if (!ok && !CopyFileReplacing(backup, path)) {
-        // The safety copy is now the only intact database; it stays.
-        gEventLog.Log(410, u"Failed to restore: s=\"%s\", d=\"%s\", err=%u. The original database is kept at \"%s\"",
-                      backup, path, GetLastError(), backup);
-        return FALSE;
-    }
-    CLastErrorSaver keep;
-    DeleteFileForce(backup);
-    return ok;
+BOOL AddMissingDbTables(CHistoryDb& db, QString* error)
+{
+    DbTransaction transaction(db, error);
+    return transaction.IsActive() && db.CreateMissingTables(error) && transaction.Commit(error);
 }
 
 BOOL MigrateDbFrom12(const QString&, CHistoryDb&, CHistoryDb& converted)

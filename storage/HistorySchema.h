@@ -10,6 +10,10 @@
 #include "foundation/WinTypes.h"
 
 #include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include <functional>
 
 class CHistoryDb;
 
@@ -20,12 +24,41 @@ inline constexpr char16_t kDbVersionCurrent[] = u"1.2.3";
 // 2 a newer version; -1 unknown, or the conversion failed (event 413).
 int CheckDbVersion(const QString& version, const QString* path);
 
-// Converts the closed file at path from oldVersion to the current version in
-// place. A safety copy is taken first (in the private temporary folder) and
-// copied back when any step fails, so a failed conversion leaves the file as
-// it was. When even that copy-back fails the safety copy is kept and its path
-// logged (event 410).
+// Converts the closed file at path from oldVersion to the current version.
+// The work is done on a copy beside the file (mode 0600, a hidden name that
+// begins with "." and the file's name and ".conv-"), in one transaction that
+// writes the new version into t0 last; only when every step succeeded is the
+// copy renamed over the file. Until then the file is not touched, so a
+// failed or interrupted conversion leaves it as it was: old, or new and
+// complete. Copies left by an interrupted conversion are removed by the next.
 BOOL ConvertOldDb(const QString& path, const QString& oldVersion);
+
+// How the tables of a file compare with the ones this program makes.
+struct DbSchemaCheck {
+    enum Result {
+        Matches,        // every table and index as this program makes them
+        MissingTables,  // so, but some of the tables t1..t8 are missing
+        Differs,        // a table or index differs, or the file holds a table,
+                        // index, view or trigger this program does not make
+        UnknownVersion, // not a version this program makes or converts
+        Unreadable,     // the file's schema could not be read
+    };
+    Result result = Unreadable;
+    QStringList missingTables;  // in the order CHistoryDb::Create makes them
+    QString difference;         // what differs, or why it could not be read (English)
+};
+
+// Judges the schema of the open file (its sqlite_master) against the one this
+// program makes for version: the current one, or an older one it converts
+// (whose files may lack t7.f5 when older than 1.2.1). Every column with its
+// type, constraints and references, every index and the absence of anything
+// else is compared; blanks, quoting and letter case are not, nor the names of
+// indexes. Only reads the file; nothing is logged.
+DbSchemaCheck CheckDbSchema(CHistoryDb& db, const QString& version);
+
+// Creates the program's tables that the file lacks, in one transaction: all
+// of them, or none when one fails.
+BOOL AddMissingDbTables(CHistoryDb& db, QString* error = nullptr);
 
 // The step from version 1.2: t7 gains f5 VARCHAR(48), filled with ''. A t7
 // that has f5 already (made by this conversion) needs nothing.
@@ -35,3 +68,11 @@ BOOL MigrateDbFrom12(const QString& fromVersion, CHistoryDb& backup, CHistoryDb&
 // transaction. No file or an empty one: TRUE, nothing done. A record that
 // cannot be stored makes the result FALSE; the others are still stored.
 BOOL ImportV11History(CHistoryDb& db, const QString& v11Path, QString* error = nullptr);
+
+namespace HistorySchemaTesting {
+// Called at each stage of a conversion of a copy: "tables", "step <version>",
+// "info", "commit", "rename". Returning false makes that stage fail as a real
+// failure would. Empty: no hook.
+using StageHook = std::function<bool(QStringView stage)>;
+void SetConversionHook(StageHook hook);
+} // namespace HistorySchemaTesting

@@ -2,6 +2,7 @@
 
 #include "foundation/EventLog.h"
 #include "storage/ChangeStatus.h"
+#include "storage/ColumnReads.h"
 #include "storage/DbTransaction.h"
 #include "storage/HistoryDb.h"
 
@@ -64,6 +65,7 @@ BOOL ResolvePettyCashFormats(QList<_PTTY_CASH_ITM>& items, CHistoryDb& db, int l
 BOOL PettyCashLists::LoadPettyCash(CHistoryDb& db, int lmt, const CurrencyFormatLookup& lookup)
 {
     items.clear();
+    m_unread.clear();
     BOOL ok = TRUE;
     const QString purge = CHistoryDb::FormatSql(
         u"DELETE FROM `%s` WHERE (`%s`=0 OR `%s` IS Null) AND (`%s`=0 OR `%s` IS Null) AND (`%s`='' OR `%s` IS Null)", u"t5",
@@ -78,19 +80,29 @@ BOOL PettyCashLists::LoadPettyCash(CHistoryDb& db, int lmt, const CurrencyFormat
     }
     int next = rr;
     while (next == 1) {
+        // Each column on its own: one that cannot be read costs nothing of
+        // the others, and is not written back unless the user changes it.
         _PTTY_CASH_ITM item;
         int id = 0;
         int country = 0;
         int user = 0;
         OleDateTime utc;
-        const bool read = db.GetColumnInt(0, id) && db.GetColumnText(1, item.itmNm) && db.GetColumnDouble(2, item.amt) &&
-                          db.GetColumnInt(3, country) && db.GetColumnDate(4, utc) && db.GetColumnInt(5, user);
+        ColumnReads reads;
+        reads.Note(0, db.GetColumnInt(0, id, reads.Error()));
+        reads.Note(1, db.GetColumnText(1, item.itmNm, reads.Error()));
+        reads.Note(2, db.GetColumnDouble(2, item.amt, reads.Error()));
+        reads.Note(3, db.GetColumnInt(3, country, reads.Error()));
+        reads.Note(4, db.GetColumnDate(4, utc, reads.Error()));
+        reads.Note(5, db.GetColumnInt(5, user, reads.Error()));
         item.id = DWORD(id);
         item.ctryCd = DWORD(country);
         item.usrId = DWORD(user);
         item.dtAdd = DbUtcToLocalTime(utc);
-        if (!read) {
-            gEventLog.Log(289, u"c=%d, PCI={%s}", int(items.size()), item.ToLogString());
+        if (reads.Failed()) {
+            for (const ColumnReads::Failure& f : reads.Failures())
+                gEventLog.Log(289, u"c=%d, col=%d, PCI={%s}, desc=%s", int(items.size()), f.column, item.ToLogString(),
+                              f.error);
+            m_unread.insert(item.id, reads.Mask());
             ok = FALSE;
         }
         items.append(item);
@@ -211,6 +223,7 @@ DWORD PettyCashLists::WriteRow(CHistoryDb& db, DWORD ctryCd, DWORD id, int statu
         if (!db.Exec(CHistoryDb::FormatSql(u"DELETE FROM `%s` WHERE `%s`=?", u"t5", u"f0"), SqlParams().Int(IdValue(id))))
             return 0;
         snapshot.removeIf([id](const _PTTY_CASH_ITM& item) { return item.id == id; });
+        m_unread.remove(id);
         return id;
     }
     case _STATUS_AND_ID::Insert: {
@@ -236,14 +249,19 @@ DWORD PettyCashLists::WriteRow(CHistoryDb& db, DWORD ctryCd, DWORD id, int statu
         _PTTY_CASH_ITM* old = FindPettyCashItem(snapshot, id);
         if (!cur || !old)
             return 0;
-        SqlParams values;
-        values.Text(cur->itmNm).Double(cur->amt).Date(DbLocalToUtcTime(cur->dtAdd));
-        AddUser(values, cur->usrId).Int(IdValue(id));
-        const QString sql = CHistoryDb::FormatSql(u"UPDATE `%s` SET `%s`=?, `%s`=?, `%s`=?, `%s`=? WHERE `%s`=?", u"t5",
-                                                  u"f1", u"f2", u"f4", u"f5", u"f0");
-        if (!db.Exec(sql, values))
+        ColumnUpdate update(m_unread.value(id));
+        if (update.Takes(1, cur->itmNm != old->itmNm))
+            update.Values().Text(cur->itmNm);
+        if (update.Takes(2, cur->amt != old->amt))
+            update.Values().Double(cur->amt);
+        if (update.Takes(4, !SameDate(cur->dtAdd, old->dtAdd)))
+            update.Values().Date(DbLocalToUtcTime(cur->dtAdd));
+        if (update.Takes(5, cur->usrId != old->usrId))
+            AddUser(update.Values(), cur->usrId);
+        if (!update.Run(db, u"t5", IdValue(id)))
             return 0;
         *old = *cur;
+        update.Forget(m_unread, id);
         return id;
     }
     default:

@@ -8,6 +8,7 @@
 #include "foundation/Records.h"
 #include "foundation/WinTypes.h"
 
+#include <QHash>
 #include <QList>
 
 #include <functional>
@@ -27,7 +28,8 @@ public:
     // Drops the empty rows of t5 (no amount, no user, no name), then
     // replaces both lists by the rows of t5 (dates in local time) and
     // resolves their currency formats. lmt: the LimitCountDigits setting.
-    // FALSE when a row cannot be read or a format cannot be found; the items
+    // FALSE when a column cannot be read (event 289 names it; the other
+    // columns of the row are read) or a format cannot be found; the items
     // are kept all the same.
     BOOL LoadPettyCash(CHistoryDb& db, int lmt, const CurrencyFormatLookup& lookup);
 
@@ -42,7 +44,8 @@ public:
 
     // One statement for the item with the id: status 1 update, 2 insert
     // (with ctryCd as its country), 3 delete (4 is written as an update).
-    // The country is written only by an insert.
+    // The country is written only by an insert; an update leaves a column
+    // that could not be read at loading as stored unless the item changed there.
     BOOL WritePettyCashRow(CHistoryDb& db, DWORD ctryCd, DWORD id, int status);
 
     // 0 unchanged, 1 changed, 2 only current, 3 only in the snapshot (also
@@ -59,6 +62,10 @@ private:
                    bool inTransaction = false);
     // The row id written (the new one after an insert), 0 on failure.
     DWORD WriteRow(CHistoryDb& db, DWORD ctryCd, DWORD id, int status);
+
+    // By row id: the columns (bit n for fn) that could not be read at
+    // loading. An update leaves them as stored unless the item changed there.
+    QHash<DWORD, std::uint32_t> m_unread;
 };
 
 // Same id, user, amount (exactly), country and name (case-sensitive), and

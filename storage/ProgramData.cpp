@@ -80,6 +80,9 @@ BOOL DropMissingProgramDataUser(CHistoryDb& db, _PERSISTENT_DATA& data)
     if (r == 1)
         return TRUE;
     gEventLog.LogWarningWithCode(411, u"r=%d, lstCntUstId=%d, desc=%s", r, data.lstCntUstId, desc);
-    data.lstCntUstId = 0;
+    // A lookup that failed proves nothing: the user is kept, or the row
+    // written back at close would lose it.
+    if (r == 0)
+        data.lstCntUstId = 0;
     return r == 0;
 }

@@ -17,5 +17,5 @@ BOOL WriteProgramDataRow(CHistoryDb& db, _PERSISTENT_DATA& data);
 
 // Clears the last user when t4 has no such user (after an import or reset
 // the record may name one of another file); a row could not be written with
-// it. FALSE when the user could not be looked up (the user is cleared too).
+// it. FALSE when the user could not be looked up; the user is then kept.
 BOOL DropMissingProgramDataUser(CHistoryDb& db, _PERSISTENT_DATA& data);

@@ -1,7 +1,12 @@
 #include "storage/SettingsStore.h"
 
+#include "foundation/EventLog.h"
+#include "foundation/FileDelete.h"
 #include "foundation/LastError.h"
+#include "foundation/PrivateTempFolder.h"
 
+#include <QFile>
+#include <QSaveFile>
 #include <QSettings>
 
 #include <cctype>
@@ -12,15 +17,55 @@ const QString kHexTag = QStringLiteral("hex:");
 const QString kTextTag = QStringLiteral("sz:");
 
 QString Key(const QString& section, const QString& name) { return section + QLatin1Char('/') + name; }
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Whether the settings file at path holds what holds expects, read anew from
+// the disk: QSettings objects on one file share what was read and written
+// through any of them, a write that never reached the disk included, so a
+// copy under another name is read.
+bool FileHolds(const QString& path, const std::function<bool(const QSettings&)>& holds)
+{
+    const QString copy = PrivateTempFolder::CreateFile(u"settings-", u".ini");
+    if (copy.isEmpty())
+        return false;
+    bool ok = false;
+    {
+        QFile out(copy);
+        const QByteArray bytes = ReadAll(path);
+        if (out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(bytes) == bytes.size()) {
+            out.close();
+            ok = holds(QSettings(copy, QSettings::IniFormat));
+        }
+    }
+    CLastErrorSaver keep;
+    DeleteFileForce(copy);
+    return ok;
+}
 } // namespace
 
 SettingsStore::SettingsStore()
-    : m_settings(std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QString::fromUtf16(kOrganization),
-                                             QString::fromUtf16(kApplication)))
+    : SettingsStore([] {
+          return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QString::fromUtf16(kOrganization),
+                                             QString::fromUtf16(kApplication));
+      })
 {
 }
 
-SettingsStore::SettingsStore(const QString& iniPath) : m_settings(std::make_unique<QSettings>(iniPath, QSettings::IniFormat)) {}
+SettingsStore::SettingsStore(const QString& iniPath)
+    : SettingsStore([iniPath] { return std::make_unique<QSettings>(iniPath, QSettings::IniFormat); })
+{
+}
+
+SettingsStore::SettingsStore(Factory make) : m_make(std::move(make)), m_settings(m_make())
+{
+    if (m_settings->status() == QSettings::FormatError)
+        m_unparsed = ReadAll(m_settings->fileName());
+}
 
 SettingsStore::~SettingsStore() = default;
 
@@ -37,15 +82,58 @@ BOOL SettingsStore::ReadRaw(const QString& section, const QString& name, QString
     return TRUE;
 }
 
-BOOL SettingsStore::WriteRaw(const QString& section, const QString& name, const QString& raw)
+BOOL SettingsStore::KeepUnparsedFile()
 {
-    m_settings->setValue(Key(section, name), raw);
-    m_settings->sync();
-    if (m_settings->status() != QSettings::NoError) {
-        SetLastError(m_settings->status() == QSettings::AccessError ? ERROR_ACCESS_DENIED : ERROR_WRITE_FAULT);
+    if (m_unparsed.isEmpty())
+        return TRUE;
+    const QString path = m_settings->fileName();
+    // Another store may have rewritten the file since; it kept the copy.
+    if (ReadAll(path) != m_unparsed) {
+        m_unparsed.clear();
+        return TRUE;
+    }
+    const QString copy = path + QStringLiteral(".bad");
+    QSaveFile out(copy);
+    const bool kept = out.open(QIODevice::WriteOnly) && out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) &&
+                      out.write(m_unparsed) == m_unparsed.size() && out.commit();
+    if (!kept) {
+        SetLastError(ERROR_WRITE_FAULT);
+        gEventLog.Log(402, u"Failed to keep the settings file that could not be read: s=\"%s\", d=\"%s\", %s", path,
+                      copy, out.errorString());
         return FALSE;
     }
+    gEventLog.LogWarningWithCode(401, u"The settings file \"%s\" could not be read whole; it is kept as \"%s\"", path,
+                                 copy);
+    m_unparsed.clear();
     return TRUE;
+}
+
+BOOL SettingsStore::Written(const std::function<bool(const QSettings&)>& holds)
+{
+    const QSettings::Status status = m_settings->status();
+    if (status == QSettings::NoError)
+        return TRUE;
+    // A QSettings object keeps the first error it met for its life (a file
+    // that failed to parse, too), so its status cannot judge this write: the
+    // file itself tells, and a new object reports the next write's own.
+    const bool written = FileHolds(m_settings->fileName(), holds);
+    m_settings = m_make();
+    if (!written)
+        SetLastError(status == QSettings::AccessError ? ERROR_ACCESS_DENIED : ERROR_WRITE_FAULT);
+    return written;
+}
+
+BOOL SettingsStore::WriteRaw(const QString& section, const QString& name, const QString& raw)
+{
+    if (!KeepUnparsedFile())
+        return FALSE;
+    const QString key = Key(section, name);
+    m_settings->setValue(key, raw);
+    m_settings->sync();
+    return Written([&](const QSettings& file) {
+        const QVariant v = file.value(key);
+        return v.typeId() == QMetaType::QString && v.toString() == raw;
+    });
 }
 
 BOOL SettingsStore::ReadDword(const QString& name, DWORD& value, const QString& section) const
@@ -140,13 +228,12 @@ BOOL SettingsStore::WriteBinary(const QString& name, const QByteArray& value, co
 
 BOOL SettingsStore::DeleteValue(const QString& name, const QString& section)
 {
-    m_settings->remove(Key(section, name));
-    m_settings->sync();
-    if (m_settings->status() != QSettings::NoError) {
-        SetLastError(ERROR_ACCESS_DENIED);
+    if (!KeepUnparsedFile())
         return FALSE;
-    }
-    return TRUE;
+    const QString key = Key(section, name);
+    m_settings->remove(key);
+    m_settings->sync();
+    return Written([&](const QSettings& file) { return !file.contains(key); });
 }
 
 BOOL SettingsStore::Exists(const QString& name, const QString& section) const

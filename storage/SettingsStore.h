@@ -7,11 +7,17 @@
 // data. A value of another type than the one asked for reads as missing.
 // In the file a number is "dword:%08x", binary data "hex:<hex digits>", and a
 // text is written as it is (behind "sz:" when it would look like a tag).
+//
+// A file that cannot be parsed whole (a hand-edited one, say) is kept as
+// "<file>.bad" before the first write rewrites it, since that write drops
+// what could not be read (event 401; when no copy can be made the write is
+// refused, event 402).
 #include "foundation/WinTypes.h"
 
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QSettings;
@@ -49,8 +55,18 @@ public:
     BOOL Exists(const QString& name, const QString& section = QString::fromUtf16(kDefaultSection)) const;
 
 private:
+    using Factory = std::function<std::unique_ptr<QSettings>()>;
+    explicit SettingsStore(Factory make);
+
     BOOL ReadRaw(const QString& section, const QString& name, QString& raw) const;
     BOOL WriteRaw(const QString& section, const QString& name, const QString& raw);
+    // Keeps the file that failed to parse as "<file>.bad" unless it has
+    // changed since; FALSE when it cannot be kept.
+    BOOL KeepUnparsedFile();
+    // Whether the sync just made left the file as holds expects.
+    BOOL Written(const std::function<bool(const QSettings&)>& holds);
 
+    Factory m_make;
     std::unique_ptr<QSettings> m_settings;
+    QByteArray m_unparsed;  // a file that failed to parse, until it is kept or changes
 };

@@ -11,6 +11,7 @@
 #include "foundation/PrivateTempFolder.h"
 #include "foundation/StringIds.h"
 #include "foundation/UserLocale.h"
+#include "storage/CountSnapshots.h"
 #include "storage/DbLocation.h"
 
 #include "FitDialog.h"
@@ -230,6 +231,33 @@ TEST_F(StartUp, RunsTheMainWindowWithSettingsAndDatabaseLoadedAndTheGuardHeld)
     // The guard is given up when the main window has closed.
     QLockFile next(PrivateTempFolder::Path() + QStringLiteral("/instance.lock"));
     EXPECT_TRUE(next.tryLock(0));
+}
+
+TEST_F(StartUp, AHandEditedSettingsFileThatFailsToParseIsKeptAndEveryWriteCounts)
+{
+    const QString path = m_profile.FilePath();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    const QByteArray original = file.readAll() + "[Broken\nX=1\nNote=\"unterminated\n";
+    ASSERT_TRUE(file.seek(0) && file.write(original) == original.size());
+    file.close();
+
+    CPelkoraApp app;
+    app.SetMainWindowFactory([](CPelkoraApp&, RescaleRecord*) { return std::make_unique<CDialog>(); });
+    EventLogCapture log;
+    EXPECT_FALSE(app.InitInstance());
+    EXPECT_EQ(m_windowsRun, 1);
+    EXPECT_EQ(app.Profile().GetString(QStringLiteral("ver"), QString()), QStringLiteral("1.3.17"));
+    EXPECT_EQ(app.Settings().opts.MaxStoredCashCnts, DWORD(250));
+    EXPECT_TRUE(WritePersistentSettings(app.Profile(), app.Settings()));
+
+    QFile kept(path + QStringLiteral(".bad"));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), original);
+    EXPECT_EQ(log.CountContaining(QStringLiteral("[401] ")), 1);
+    for (const char* failure : {"[402]", "[503]", "[504]", "[505]", "[506]", "[964]"})
+        EXPECT_EQ(log.CountContaining(QString::fromLatin1(failure)), 0) << failure;
+    kept.remove();
 }
 
 TEST_F(StartUp, StringsThatCannotBeLoadedEndTheProgramWithTheFatalMessage)

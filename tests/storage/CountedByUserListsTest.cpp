@@ -171,6 +171,27 @@ TEST_F(CountedByUserListsTest, FailedLoadForgetsTheSnapshot)
     EXPECT_EQ(StoredNames(), QStringList{QStringLiteral("Ann")});
 }
 
+TEST_F(CountedByUserListsTest, AUserWhoseDateCannotBeReadCanBeRenamed)
+{
+    // Text where the date belongs: it cannot be read, and writing the
+    // unread (invalid) date back would break the NOT NULL of the column.
+    ASSERT_TRUE(m_db.Exec(u"INSERT INTO `t4` (`f1`, `f2`) VALUES ('Ann', 'last week')"));
+    CountedByUserLists lists;
+    LogCapture log;
+    EXPECT_FALSE(lists.LoadUsers(m_db));
+    EXPECT_EQ(log.Texts().filter(QStringLiteral("[284] c=0, col=2, ")).size(), 1) << log.Texts().join(u'\n').toStdString();
+    ASSERT_EQ(lists.users.size(), 1);
+
+    lists.users[0].usrNm = QStringLiteral("Anna");
+    EXPECT_TRUE(lists.SaveUsers(m_db, 0, nullptr, FALSE));
+    EXPECT_EQ(StoredNames(), QStringList{QStringLiteral("Anna")});
+    ASSERT_EQ(m_db.Query(u"SELECT `f2` FROM `t4`"), 1);
+    QString date;
+    m_db.GetColumnText(0, date);
+    m_db.FinalizeQuery();
+    EXPECT_EQ(date, QStringLiteral("last week"));
+}
+
 TEST_F(CountedByUserListsTest, FindByName)
 {
     CountedByUserLists lists;

@@ -86,6 +86,63 @@ inline QByteArray V11Record(const std::int32_t (&counts)[11], double date, doubl
     return r;
 }
 
+// Runs statements on the file at path; false when one fails.
+inline bool RunOnFile(const QString& path, const QStringList& statements)
+{
+    CHistoryDb db;
+    if (!db.OpenFile(path, SQLITE_OPEN_READWRITE))
+        return false;
+    for (const QString& sql : statements) {
+        if (!RunSql(db, sql))
+            return false;
+    }
+    return true;
+}
+
+// Flips one bit of a byte of a scrambled value in the first t0 row.
+inline bool FlipInfoByte(const QString& path, QStringView column, int byte)
+{
+    CHistoryDb db;
+    if (!db.OpenFile(path, SQLITE_OPEN_READWRITE) ||
+        db.Query(FormatString(u"SELECT `%s` FROM `t0` ORDER BY `f0`", column)) != 1)
+        return false;
+    QByteArray value;
+    db.GetColumnBlob(0, value);
+    db.FinalizeQuery();
+    if (byte >= value.size())
+        return false;
+    value[byte] = char(value[byte] ^ 0x04);
+    return db.Exec(FormatString(u"UPDATE `t0` SET `%s`=? WHERE `f0`=(SELECT MIN(`f0`) FROM `t0`)", column),
+                   SqlParams().Blob(value));
+}
+
+// Breaks the first page of a table's b-tree: reading the table then fails
+// with SQLITE_CORRUPT, while the rest of the file (sqlite_master too) reads.
+inline bool DamageTablePages(const QString& path, QStringView table)
+{
+    int root = 0;
+    int pageSize = 0;
+    {
+        CHistoryDb db;
+        if (!db.OpenFile(path, SQLITE_OPEN_READWRITE))
+            return false;
+        if (db.Query(u"SELECT `rootpage` FROM sqlite_master WHERE `type`='table' AND `name`=?", SqlParams().Text(table)) != 1)
+            return false;
+        db.GetColumnInt(0, root);
+        db.FinalizeQuery();
+        if (db.Query(u"PRAGMA page_size") != 1)
+            return false;
+        db.GetColumnInt(0, pageSize);
+        db.FinalizeQuery();
+    }
+    if (root < 2 || pageSize < 512)
+        return false;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadWrite) || !f.seek(qint64(root - 1) * pageSize))
+        return false;
+    return f.write(QByteArray(16, '\x77')) == 16;  // no valid page type, nonsense counts
+}
+
 // The rows of sqlite_master as "type|name|tbl_name|sql", in creation order.
 inline QStringList Schema(CHistoryDb& db)
 {

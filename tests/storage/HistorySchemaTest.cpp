@@ -8,12 +8,28 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
+
+#include <sys/stat.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
 
 using namespace HistoryFixtures;
 
 namespace {
+
+unsigned ModeOf(const QString& path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? unsigned(st.st_mode & 07777) : 0u;
+}
 
 class HistorySchemaTest : public ::testing::Test {
 protected:
@@ -282,30 +298,234 @@ TEST_F(HistorySchemaTest, FailedConversionLeavesTheFileByteForByte)
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"VNT_pelkora_db.plkradb"_qs});
 }
 
-TEST_F(HistorySchemaTest, SafetyCopyIsKeptWhenItCannotBeCopiedBack)
+TEST_F(HistorySchemaTest, ConversionThatFailsAtAnyStageLeavesTheFileByteForByte)
+{
+    const struct {
+        const char16_t* stage;  // null: the copy itself fails
+        int event;
+    } cases[] = {
+        {nullptr, 414}, {u"tables", 418}, {u"step 1.2", 420}, {u"info", 418}, {u"commit", 418}, {u"rename", 409},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stage ? QString::fromUtf16(c.stage).toStdString() : "copy");
+        QFile::remove(m_path);
+        ASSERT_TRUE(MakeV12Db(m_path));
+        const QByteArray original = ReadFile(m_path);
+        if (c.stage) {
+            const QString failing = QString::fromUtf16(c.stage);
+            HistorySchemaTesting::SetConversionHook([failing](QStringView stage) { return stage != failing; });
+        } else {
+            FileCopyTesting::SetFailureHook([](const QString&, const QString&) { return ENOSPC; });
+        }
+        LogCapture log;
+        const BOOL converted = ConvertOldDb(m_path, QStringLiteral("1.2"));
+        HistorySchemaTesting::SetConversionHook({});
+        FileCopyTesting::SetFailureHook({});
+
+        EXPECT_FALSE(converted);
+        EXPECT_EQ(log.Texts().filter(FormatString(u"[%d] ", c.event)).size(), 1) << log.Texts().join(u'\n').toStdString();
+        EXPECT_EQ(ReadFile(m_path), original);
+        EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"VNT_pelkora_db.plkradb"_qs});
+    }
+}
+
+TEST_F(HistorySchemaTest, ConversionWorksOnAPrivateCopyBesideTheFile)
 {
     ASSERT_TRUE(MakeV12Db(m_path));
+    const QByteArray original = ReadFile(m_path);
+    // What an interrupted conversion left: a copy and its journal.
+    const QString leftover = m_dir.filePath(QStringLiteral(".VNT_pelkora_db.plkradb.conv-0123"));
+    ASSERT_TRUE(WriteFile(leftover, "stale") && WriteFile(leftover + QStringLiteral("-journal"), "stale"));
+
+    QStringList seen;
+    bool untouched = false;
+    unsigned copyMode = 0;
+    HistorySchemaTesting::SetConversionHook([&](QStringView stage) {
+        if (stage == u"commit") {
+            seen = QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden);
+            untouched = ReadFile(m_path) == original;
+            for (const QString& name : seen) {
+                if (name.startsWith(u".VNT_pelkora_db.plkradb.conv-") && !name.endsWith(u"-journal"))
+                    copyMode = ModeOf(m_dir.filePath(name));
+            }
+        }
+        return true;
+    });
+    const BOOL converted = ConvertOldDb(m_path, QStringLiteral("1.2"));
+    HistorySchemaTesting::SetConversionHook({});
+    ASSERT_TRUE(converted);
+
+    EXPECT_TRUE(untouched) << "the file is replaced only once the copy is converted";
+    ASSERT_EQ(seen.size(), 3) << seen.join(u',').toStdString();  // the file, the copy, the copy's journal
+    EXPECT_FALSE(seen.contains(QFileInfo(leftover).fileName()));
+    EXPECT_EQ(copyMode, 0600u);
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"VNT_pelkora_db.plkradb"_qs});
+    EXPECT_EQ(ModeOf(m_path), 0600u);
+    CHistoryDb db;
+    ASSERT_TRUE(db.OpenFile(m_path, SQLITE_OPEN_READWRITE) && db.SetKey());
+    EXPECT_EQ(ReadInfo(db).ver, QStringLiteral("1.2.3"));
+}
+
+// Runs only as the child of KilledConversionLeavesTheOldFileOrTheNewOne:
+// converts the file its parent names and is killed somewhere on the way.
+TEST(ConversionChild, DISABLED_ConvertsTheFileItsParentNames)
+{
+    const QString path = qEnvironmentVariable("PELKORA_CONVERSION_CHILD");
+    ASSERT_FALSE(path.isEmpty());
+    std::fputs("converting\n", stdout);
+    std::fflush(stdout);
+    EXPECT_TRUE(ConvertOldDb(path, QStringLiteral("1.2")));
+}
+
+TEST_F(HistorySchemaTest, KilledConversionLeavesTheOldFileOrTheNewOne)
+{
+    // A version 1.2 file whose conversion takes a while: 150,000 count lines gain f5.
+    const QString templatePath = m_dir.filePath(QStringLiteral("template.plkradb"));
+    constexpr int kLines = 150000;
+    ASSERT_TRUE(MakeV12Db(templatePath));
     {
         CHistoryDb db;
-        ASSERT_TRUE(db.OpenFile(m_path, SQLITE_OPEN_READWRITE));
-        ASSERT_TRUE(RunSql(db, u"DROP TABLE `t8`") && RunSql(db, u"CREATE VIEW `t8` AS SELECT 1 AS `f0`"));
+        ASSERT_TRUE(db.OpenFile(templatePath, SQLITE_OPEN_READWRITE));
+        ASSERT_TRUE(RunSql(db, FormatString(u"WITH RECURSIVE n(x) AS (SELECT 3 UNION ALL SELECT x + 1 FROM n WHERE x < %d) "
+                                            u"INSERT INTO `t7` (`f1`, `f2`, `f3`, `f4`) SELECT 1, 0.5, 1, x FROM n",
+                                            kLines)));
     }
-    const QByteArray original = ReadFile(m_path);
-    const QString target = m_path;
-    FileCopyTesting::SetFailureHook([target](const QString&, const QString& to) { return to == target ? EIO : 0; });
-    LogCapture log;
-    const BOOL converted = ConvertOldDb(m_path, QStringLiteral("1.2"));
-    FileCopyTesting::SetFailureHook({});
+    const QByteArray original = ReadFile(templatePath);
 
-    EXPECT_FALSE(converted);
-    const QStringList kept = TempFiles();
-    ASSERT_EQ(kept.size(), 1);
-    const QString copy = QDir(PrivateTempFolder::Path()).filePath(kept.first());
-    EXPECT_EQ(ReadFile(copy), original);
-    const QStringList restore = log.Texts().filter(QStringLiteral("[410] "));
-    ASSERT_EQ(restore.size(), 1);
-    EXPECT_TRUE(restore.first().contains(FormatString(u"kept at \"%s\"", copy))) << restore.first().toStdString();
-    QFile::remove(copy);
+    // Runs the child on a fresh copy; kills it delay ms after it began
+    // converting (never, for a negative delay). Gives the time it ran.
+    auto run = [&](const QString& path, int delay) -> qint64 {
+        QFile::remove(path);
+        EXPECT_TRUE(WriteFile(path, original));
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("PELKORA_CONVERSION_CHILD"), path);
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_also_run_disabled_tests"),
+                     QStringLiteral("--gtest_filter=ConversionChild.DISABLED_ConvertsTheFileItsParentNames")});
+        EXPECT_TRUE(child.waitForStarted(10000));
+        QElapsedTimer timer;
+        while (!child.readAllStandardOutput().contains("converting") && child.state() == QProcess::Running)
+            child.waitForReadyRead(100);
+        timer.start();
+        if (delay >= 0) {
+            QThread::msleep(unsigned(delay));
+            ::kill(pid_t(child.processId()), SIGKILL);
+        }
+        EXPECT_TRUE(child.waitForFinished(60000));
+        if (delay < 0) {
+            EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().toStdString();
+        }
+        return timer.elapsed();
+    };
+    // Old and untouched, or new and complete.
+    auto whole = [&](const QString& path) -> const char* {
+        if (ReadFile(path) == original)
+            return "old";
+        CHistoryDb db;
+        if (!db.OpenFile(path, SQLITE_OPEN_READWRITE) || !db.SetKey())
+            return "unreadable";
+        _DB_INIT_INFO dii;
+        if (!db.ReadInitData(dii) || dii.ver != u"1.2.3")
+            return "neither";
+        if (db.Query(u"SELECT COUNT(1) FROM `t7` WHERE `f5`=''") != 1)
+            return "incomplete";
+        int filled = 0;
+        db.GetColumnInt(0, filled);
+        db.FinalizeQuery();
+        return filled == kLines ? "new" : "incomplete";
+    };
+
+    const QString path = m_dir.filePath(QStringLiteral("VNT_pelkora_db.plkradb"));
+    const qint64 full = run(path, -1);
+    ASSERT_STREQ(whole(path), "new");
+    QStringList outcomes;
+    for (int k = 0; k <= 8; ++k) {
+        const int delay = int(full * k / 8);
+        run(path, delay);
+        const char* outcome = whole(path);
+        outcomes << FormatString(u"%d ms: %s", delay, outcome);
+        EXPECT_TRUE(std::strcmp(outcome, "old") == 0 || std::strcmp(outcome, "new") == 0)
+            << outcomes.join(u", ").toStdString();
+        // The next start converts what is still old and clears what the killed one left.
+        if (std::strcmp(outcome, "old") == 0) {
+            ASSERT_TRUE(ConvertOldDb(path, QStringLiteral("1.2")));
+            EXPECT_STREQ(whole(path), "new");
+        }
+        EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden),
+                  (QStringList{u"template.plkradb"_qs, u"VNT_pelkora_db.plkradb"_qs}));
+    }
+    std::printf("conversion of %d lines: %lld ms; killed at %s\n", kLines, full, qPrintable(outcomes.join(u", ")));
+}
+
+TEST_F(HistorySchemaTest, SchemaIsJudgedAgainstTheProgramsForTheFilesVersion)
+{
+    const struct {
+        const char* name;
+        const char16_t* version;  // of the file and of the check
+        QStringList sql;          // run on a complete file of that version
+        DbSchemaCheck::Result result;
+        QStringList missing;
+    } cases[] = {
+        {"complete", u"1.2.3", {}, DbSchemaCheck::Matches, {}},
+        {"tables missing", u"1.2.3", {u"DROP TABLE `t8`"_qs, u"DROP TABLE `t2`"_qs}, DbSchemaCheck::MissingTables,
+         {u"t2"_qs, u"t8"_qs}},
+        {"written another way", u"1.2.3",
+         {u"DROP TABLE `t8`"_qs,
+          u"create table t8 (\"F0\" integer primary key autoincrement, [f1] INTEGER NOT NULL references t6(f0) "
+          u"on delete cascade, f2 VARCHAR( 256 ), f3 REAL, f4 INTEGER, f5 INTEGER, f6 VARCHAR(256) -- note\n)"_qs,
+          u"CREATE INDEX other ON t8 (f1)"_qs},
+         DbSchemaCheck::Matches, {}},
+        {"column renamed", u"1.2.3", {u"ALTER TABLE `t5` RENAME COLUMN `f4` TO `g4`"_qs}, DbSchemaCheck::Differs, {}},
+        {"column retyped", u"1.2.3",
+         {u"DROP TABLE `t4`"_qs, u"CREATE TABLE `t4` (`f0` INTEGER PRIMARY KEY AUTOINCREMENT, `f1` VARCHAR(256), "
+                                 u"`f2` TEXT NOT NULL, `f3` INTEGER)"_qs},
+         DbSchemaCheck::Differs, {}},
+        {"column added", u"1.2.3", {u"ALTER TABLE `t6` ADD COLUMN `f5` INTEGER"_qs}, DbSchemaCheck::Differs, {}},
+        {"trigger added", u"1.2.3", {u"CREATE TRIGGER `x` AFTER INSERT ON `t6` BEGIN DELETE FROM `t7`; END"_qs},
+         DbSchemaCheck::Differs, {}},
+        {"view added", u"1.2.3", {u"CREATE VIEW `v` AS SELECT 1"_qs}, DbSchemaCheck::Differs, {}},
+        {"unknown table", u"1.2.3", {u"CREATE TABLE `t9` (`f0` INTEGER)"_qs}, DbSchemaCheck::Differs, {}},
+        {"unique index added", u"1.2.3", {u"CREATE UNIQUE INDEX `u` ON `t4`(`f1`)"_qs}, DbSchemaCheck::Differs, {}},
+        {"index dropped", u"1.2.3", {u"DROP INDEX `i3`"_qs}, DbSchemaCheck::Differs, {}},
+        {"version 1.2 with t7.f5", u"1.2", {}, DbSchemaCheck::Matches, {}},
+        {"version 1.2.2 without t7.f5", u"1.2.2",
+         {u"ALTER TABLE `t7` DROP COLUMN `f5`"_qs}, DbSchemaCheck::Differs, {}},
+        {"unknown version", u"0.9", {}, DbSchemaCheck::UnknownVersion, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(m_path);
+        ASSERT_TRUE(MakeDb(m_path, QStringLiteral("PLKRA"), QString::fromUtf16(c.version)));
+        CHistoryDb db;
+        ASSERT_TRUE(db.OpenFile(m_path, SQLITE_OPEN_READWRITE));
+        for (const QString& sql : c.sql)
+            ASSERT_TRUE(RunSql(db, sql));
+        const QByteArray before = ReadFile(m_path);
+        LogCapture log;
+        const DbSchemaCheck check = CheckDbSchema(db, QString::fromUtf16(c.version));
+        EXPECT_EQ(check.result, c.result) << check.difference.toStdString();
+        EXPECT_EQ(check.missingTables, c.missing);
+        EXPECT_EQ(check.difference.isEmpty(), c.result == DbSchemaCheck::Matches || c.result == DbSchemaCheck::MissingTables);
+        EXPECT_TRUE(log.Texts().isEmpty()) << log.Texts().join(u'\n').toStdString();
+        db.Close();
+        EXPECT_EQ(ReadFile(m_path), before);
+    }
+
+    // A version 1.2 file as that version made it.
+    QFile::remove(m_path);
+    ASSERT_TRUE(MakeV12Db(m_path));
+    CHistoryDb db;
+    ASSERT_TRUE(db.OpenFile(m_path, SQLITE_OPEN_READWRITE));
+    EXPECT_EQ(CheckDbSchema(db, QStringLiteral("1.2")).result, DbSchemaCheck::Matches);
+    EXPECT_EQ(CheckDbSchema(db, QStringLiteral("1.2.3")).result, DbSchemaCheck::Differs);
+
+    // Missing tables are made, all in one go.
+    ASSERT_TRUE(RunSql(db, u"DROP TABLE `t5`") && RunSql(db, u"DROP TABLE `t8`"));
+    ASSERT_TRUE(AddMissingDbTables(db));
+    EXPECT_EQ(CheckDbSchema(db, QStringLiteral("1.2")).result, DbSchemaCheck::Matches);
 }
 
 TEST_F(HistorySchemaTest, ImportsVersion11History)

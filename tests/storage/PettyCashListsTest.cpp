@@ -209,6 +209,41 @@ TEST_F(PettyCashListsTest, SavingManyItemsKeepsWhatWorkedUnlessTheTransactionIsL
               (QStringList{"A|11.000000000|0", "lost|2.000000000|0", "C|33.000000000|0", "New|5.000000000|0"}));
 }
 
+TEST_F(PettyCashListsTest, AColumnThatCannotBeReadCostsNothingOfTheOthersAndIsKept)
+{
+    // The date added is text, which no date reads: the user after it is read
+    // all the same, and saving an edit leaves the stored text alone.
+    ASSERT_TRUE(m_db.Exec(u"INSERT INTO `t5` (`f1`, `f2`, `f3`, `f4`, `f5`) VALUES ('Tea', 2.5, 1, 'yesterday', ?)",
+                          SqlParams().Int(m_user)));
+    FakeLookup lookup;
+    PettyCashLists lists;
+    LogCapture log;
+    EXPECT_FALSE(lists.LoadPettyCash(m_db, 3, lookup.Get()));
+    EXPECT_EQ(log.Texts().filter(QStringLiteral("[289] c=0, col=4, ")).size(), 1) << log.Texts().join(u'\n').toStdString();
+    ASSERT_EQ(lists.items.size(), 1);
+    EXPECT_EQ(lists.items[0].usrId, m_user);
+    EXPECT_DOUBLE_EQ(lists.items[0].amt, 2.5);
+    EXPECT_TRUE(lists.items[0].IsFormatLoaded());
+
+    auto storedDate = [this] {
+        QString text;
+        EXPECT_EQ(m_db.Query(u"SELECT `f4` FROM `t5`"), 1);
+        m_db.GetColumnText(0, text);
+        m_db.FinalizeQuery();
+        return text;
+    };
+    lists.items[0].itmNm = QStringLiteral("Green tea");
+    ASSERT_TRUE(lists.SavePettyCash(m_db, 1, lists.items[0].id, nullptr, FALSE));
+    EXPECT_TRUE(lists.SavePettyCash(m_db, 1, lists.items[0].id, nullptr, TRUE));
+    EXPECT_EQ(StoredRows(), QStringList{FormatString(u"Green tea|2.500000000|%d", int(m_user))});
+    EXPECT_EQ(storedDate(), QStringLiteral("yesterday"));
+
+    // A date the user sets is written.
+    lists.items[0].dtAdd = OleDateTime(2024, 2, 29, 12, 0, 0);
+    ASSERT_TRUE(lists.SavePettyCash(m_db, 1, lists.items[0].id, nullptr, FALSE));
+    EXPECT_EQ(storedDate(), QStringLiteral("1709208000"));
+}
+
 TEST_F(PettyCashListsTest, LoadPurgesEmptyRowsAndResolvesFormats)
 {
     ASSERT_TRUE(m_db.Exec(u"INSERT INTO `t5` (`f1`, `f2`, `f3`, `f4`, `f5`) VALUES "

@@ -105,6 +105,14 @@ TEST_F(ProgramDataTest, MissingUserIsDropped)
     EXPECT_TRUE(DropMissingProgramDataUser(m_db, data));
     EXPECT_EQ(data.lstCntUstId, 0);
     EXPECT_TRUE(WriteProgramDataRow(m_db, data));
+
+    // A lookup that fails says nothing about the user, who is kept.
+    ASSERT_TRUE(RunSql(m_db, u"ALTER TABLE `t4` RENAME TO `t4x`"));
+    data.lstCntUstId = 1;
+    LogCapture log;
+    EXPECT_FALSE(DropMissingProgramDataUser(m_db, data));
+    EXPECT_EQ(data.lstCntUstId, 1);
+    EXPECT_EQ(log.Texts().filter(QStringLiteral("[411] r=2, lstCntUstId=1")).size(), 1);
 }
 
 } // namespace

@@ -2,12 +2,17 @@
 
 #include "common/TestEnv.h"
 #include "foundation/LastError.h"
+#include "foundation/LogCapture.h"
+#include "storage/HistoryFixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+using HistoryFixtures::ReadFile;
+using HistoryFixtures::WriteFile;
 
 namespace {
 
@@ -82,6 +87,58 @@ TEST(SettingsStore, ListValueReadsAsMissing)
     QString t = QStringLiteral("kept");
     EXPECT_FALSE(s.ReadString(QStringLiteral("path"), t));
     EXPECT_EQ(s.GetString(QStringLiteral("path"), QStringLiteral("default")), QStringLiteral("default"));
+}
+
+// A hand-edited file: a section header without its bracket, and a quote
+// that is never closed.
+const QByteArray kMalformed = "[Settings]\nCntryCode=dword:00000031\n[Broken\nX=1\nNote=\"unterminated\n";
+
+TEST(SettingsStore, AFileThatFailedToParseIsKeptAndWritesAreJudgedOnTheirOwn)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("s.ini"));
+    ASSERT_TRUE(WriteFile(path, kMalformed));
+    LogCapture log;
+    {
+        SettingsStore s(path);
+        EXPECT_TRUE(s.WriteString(QStringLiteral("ver"), QStringLiteral("1.3.17")));
+        EXPECT_EQ(ReadFile(path + QStringLiteral(".bad")), kMalformed);
+        EXPECT_EQ(log.Texts().filter(QStringLiteral("[401] ")).size(), 1);
+        EXPECT_TRUE(s.WriteDword(QStringLiteral("CntryCode"), 7));
+        EXPECT_TRUE(s.DeleteValue(QStringLiteral("ver")));
+        EXPECT_EQ(ReadFile(path + QStringLiteral(".bad")), kMalformed);
+    }
+    EXPECT_EQ(log.Texts().filter(QStringLiteral("[401] ")).size(), 1);
+    EXPECT_TRUE(log.Texts().filter(QStringLiteral("[402] ")).isEmpty());
+    SettingsStore fresh(path);
+    EXPECT_EQ(fresh.GetDword(QStringLiteral("CntryCode"), 0), 7u);
+    EXPECT_FALSE(fresh.Exists(QStringLiteral("ver")));
+
+    // A write that cannot reach the disk still fails, whatever the parse said.
+    const QString moved = dir.filePath(QStringLiteral("sub"));
+    ASSERT_TRUE(QDir().mkpath(moved));
+    const QString inner = moved + QStringLiteral("/s.ini");
+    ASSERT_TRUE(WriteFile(inner, kMalformed));
+    SettingsStore lost(inner);
+    ASSERT_TRUE(QDir(moved).removeRecursively());
+    ASSERT_TRUE(WriteFile(moved, "a plain file where the folder was"));
+    SetLastError(0);
+    EXPECT_FALSE(lost.WriteString(QStringLiteral("ver"), QStringLiteral("1.3.17")));
+    EXPECT_NE(GetLastError(), 0u);
+}
+
+TEST(SettingsStore, AFileThatFailedToParseIsNotOverwrittenWhenItCannotBeKept)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("s.ini"));
+    ASSERT_TRUE(WriteFile(path, kMalformed));
+    ASSERT_TRUE(QDir().mkpath(path + QStringLiteral(".bad")));  // no file can be made there
+    SettingsStore s(path);
+    LogCapture log;
+    EXPECT_FALSE(s.WriteString(QStringLiteral("ver"), QStringLiteral("1.3.17")));
+    EXPECT_FALSE(s.DeleteValue(QStringLiteral("CntryCode")));
+    EXPECT_EQ(ReadFile(path), kMalformed);
+    EXPECT_EQ(log.Texts().filter(QStringLiteral("[402] ")).size(), 2);
 }
 
 } // namespace
