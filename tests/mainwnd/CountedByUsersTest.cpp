@@ -55,9 +55,11 @@ TEST_F(CountedByUsers, PlusStoresTheTypedName)
         SCOPED_TRACE(c.name);
         Exec(QStringLiteral("DELETE FROM t4"));
         const int ann = AddUser(QStringLiteral("Ann"));
+        Open(kUS);
+        // After the opening: a trigger of its own is not the program's schema,
+        // and the opening check would refuse the file.
         if (c.refuseInserts)
             RefuseInserts("t4", true);
-        Open(kUS);
         MessageBoxScript boxes;
         ClickWithName(IDC_ADD_USER, QString::fromUtf8(c.typed));
 
