@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QThread>
 
 namespace {
 
@@ -49,6 +50,14 @@ QMessageBox::Icon IconFor(UINT type)
     }
 }
 
+// TRUE on a thread that is not the UI thread (while there is one): a box
+// or a beep asked for there runs on the UI thread, and the caller waits.
+bool OffUiThread()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() != app->thread();
+}
+
 int RunQMessageBox(const MessageBoxRequest& r)
 {
     const QList<ButtonSpec> buttons = ButtonsFor(r.type);
@@ -83,6 +92,13 @@ void MessageBoxSeam::SetBeepHandler(BeepHandler handler) { BeepHandlerRef() = st
 
 int ShowMessageBox(QWidget* owner, const QString& text, const QString& caption, UINT type)
 {
+    if (OffUiThread()) {
+        int answer = IDCANCEL;
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [&] { answer = ShowMessageBox(owner, text, caption, type); },
+            Qt::BlockingQueuedConnection);
+        return answer;
+    }
     MessageBoxRequest r;
     r.owner = owner;
     r.text = text;
@@ -95,6 +111,11 @@ int ShowMessageBox(QWidget* owner, const QString& text, const QString& caption, 
 
 void MessageBeep(UINT type)
 {
+    if (OffUiThread()) {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [type] { MessageBeep(type); },
+                                  Qt::BlockingQueuedConnection);
+        return;
+    }
     if (const auto& handler = BeepHandlerRef()) {
         handler(type);
         return;
