@@ -60,8 +60,10 @@ void DelayedOpShared::PostToWindow(UINT message, qintptr wParam, qintptr lParam)
 CDelayedOp::CDelayedOp(const DelayedOpParams& job, std::shared_ptr<DelayedOpShared> shared, QWidget* parent)
     : CDialog(parent), m_job(job), m_shared(std::move(shared))
 {
-    // Without a visible owner the window stands on its own, with a taskbar entry.
-    setWindowFlags(parent ? Qt::Dialog : Qt::Window);
+    // Without a visible owner the window stands on its own, with a taskbar
+    // entry. A title and a close button, nothing to minimise or maximise.
+    setWindowFlags((parent ? Qt::Dialog : Qt::Window) | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
     m_grace.setSingleShot(true);
     connect(&m_grace, &QTimer::timeout, this, &CDelayedOp::OnGraceTimeout);
     connect(&m_abortPoll, &QTimer::timeout, this, &CDelayedOp::OnAbortPoll);

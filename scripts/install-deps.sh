@@ -9,6 +9,7 @@ packages=(
   libsqlite3-dev libcrypto++-dev zlib1g-dev libminizip-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xdg-utils locales-all fonts-dejavu-core
+  zip unzip  # the export and import benchmark runs beside them
 )
 # Only for the screenshots and the run command on a machine without a display.
 if [[ "${PELKORA_WITH_XVFB:-0}" == 1 ]]; then
