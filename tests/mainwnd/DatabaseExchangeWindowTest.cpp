@@ -5,7 +5,10 @@
 
 #include "app/DatabaseExchangeBinding.h"
 #include "app/DelayedOpRunner.h"
+#include "app/MessageBoxSeam.h"
+#include "foundation/LocalizedStrings.h"
 #include "foundation/PrivateTempFolder.h"
+#include "foundation/StringIds.h"
 #include "storage/DatabaseExchange.h"
 #include "storage/HistoryDb.h"
 
@@ -121,6 +124,45 @@ TEST_F(DatabaseExchangeWindow, ExportWrongPasswordImportAndReset)
     EXPECT_EQ(m_app.Settings().CntryCode, 0);
     ASSERT_TRUE(m_app.Db().IsOpen());
     EXPECT_EQ(m_app.Db().GetTableRowCount(u"t6"), 0);
+}
+
+TEST_F(DatabaseExchangeWindow, AFileOfAnotherProgramIsRefusedAndTheDatabaseRestored)
+{
+    ASSERT_TRUE(m_app.Db().Exec(u"INSERT INTO `t6` (`f1`, `f2`, `f3`, `f4`) VALUES ('Ann', 1700000000, 250.5, 1)"));
+
+    // An export of a database that another program wrote (its id is not this program's).
+    const QString file = m_dir.filePath(QStringLiteral("foreign.plkracsv"));
+    {
+        const QString foreignPath = m_dir.filePath(QStringLiteral("foreign.db"));
+        CHistoryDb foreign;
+        _DB_INIT_INFO dii;
+        dii.nm = QStringLiteral("Other");
+        dii.id = QStringLiteral("OTHER");
+        dii.ver = QStringLiteral("1.2.3");
+        ASSERT_TRUE(foreign.Create(foreignPath, dii));
+        DatabaseExchangeHost h;
+        h.db = &foreign;
+        h.crypto = &m_app.Crypto();
+        h.databasePath = foreignPath;
+        h.reopenDatabase = [] { return TRUE; };
+        ExportState st(h);
+        st.iterationSetting = 10000;
+        st.password = QStringLiteral("pw");
+        ASSERT_EQ(ExportDatabaseFile(file, st), 0);
+    }
+
+    MessageBoxScript boxes;
+    auto import = std::make_shared<ImportState>(m_host);
+    import->password = QStringLiteral("pw");
+    int runner = -1;
+    EXPECT_EQ(Run(import, [file](ImportState& st) { return ImportDatabaseFile(file, st); }, 0, &runner), -1);
+    import.reset();
+    EXPECT_EQ(m_reopens, 2) << "the new file, then the old one put back";
+    ASSERT_EQ(boxes.Boxes().size(), 1);
+    EXPECT_TRUE(boxes.Boxes()[0].text.startsWith(gStrings.GetString(IDS_ERR_WRONG_DATABASE_FILE).left(20)));
+    ASSERT_TRUE(m_app.Db().IsOpen());
+    EXPECT_EQ(m_app.Db().GetTableRowCount(u"t6"), 1);
+    EXPECT_EQ(QDir(m_dir.path()).entryList({QStringLiteral("plkra_tmp_dbcpy_*")}, QDir::Files), QStringList());
 }
 
 } // namespace

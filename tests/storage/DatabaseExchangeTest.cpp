@@ -471,11 +471,10 @@ TEST_F(DatabaseExchangeTest, FailedOrCancelledExportKeepsTheOldFile)
 }
 
 // Run by ExportKilledMidway in a child process of this test program.
-TEST(DatabaseExchangeHelper, ExportUntilKilled)
+TEST(DatabaseExchangeChild, DISABLED_ExportUntilKilled)
 {
     const QString db = qEnvironmentVariable("PELKORA_KILL_HELPER_DB");
-    if (db.isEmpty())
-        GTEST_SKIP() << "only run as the helper of ExportKilledMidway";
+    ASSERT_FALSE(db.isEmpty());
     CHistoryDb history;
     CCryptoHelper crypto;
     _DB_INIT_INFO dii = Info(QStringLiteral("PLKRA"), QStringLiteral("1.2.3"));
@@ -513,7 +512,8 @@ TEST_F(DatabaseExchangeTest, ExportKilledMidway)
     env.insert(QStringLiteral("TMPDIR"), m_dir.path());
     helper.setProcessEnvironment(env);
     helper.start(QCoreApplication::applicationFilePath(),
-                 {QStringLiteral("--gtest_filter=DatabaseExchangeHelper.ExportUntilKilled")});
+                 {QStringLiteral("--gtest_also_run_disabled_tests"),
+                  QStringLiteral("--gtest_filter=DatabaseExchangeChild.DISABLED_ExportUntilKilled")});
     ASSERT_TRUE(helper.waitForStarted());
     QByteArray said;
     while (!said.contains("midway") && helper.waitForReadyRead(60000))
