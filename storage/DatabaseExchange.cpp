@@ -70,8 +70,8 @@ void DeleteTemporary(QString& path)
     path.clear();
 }
 
-// "plkra_tmp_dbcpy_<local date and time>.plkradb" in folder, a name no file
-// has yet (a number is added when it is taken).
+// "plkra_tmp_dbcpy_<local date and time>.plkradb" in folder; a later
+// attempt, after that name was taken, adds its number.
 QString SafetyCopyName(const QString& folder, int attempt)
 {
     const QDateTime now = Clock::NowLocal();
