@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QThread>
 
 namespace {
 
@@ -63,6 +64,14 @@ QMessageBox::Icon IconFor(UINT type)
     }
 }
 
+// TRUE on a thread that is not the UI thread (while there is one): a box
+// or a beep asked for there runs on the UI thread, and the caller waits.
+bool OffUiThread()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() != app->thread();
+}
+
 int RunQMessageBox(const MessageBoxRequest& r)
 {
     const QList<ButtonSpec> buttons = ButtonsFor(r.type);
@@ -116,6 +125,13 @@ int MessageBoxSeam::CloseBoxesOf(QWidget* owner)
 
 int ShowMessageBox(QWidget* owner, const QString& text, const QString& caption, UINT type)
 {
+    if (OffUiThread()) {
+        int answer = IDCANCEL;
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [&] { answer = ShowMessageBox(owner, text, caption, type); },
+            Qt::BlockingQueuedConnection);
+        return answer;
+    }
     MessageBoxRequest r;
     r.owner = owner;
     r.text = text;
@@ -128,6 +144,11 @@ int ShowMessageBox(QWidget* owner, const QString& text, const QString& caption, 
 
 void MessageBeep(UINT type)
 {
+    if (OffUiThread()) {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [type] { MessageBeep(type); },
+                                  Qt::BlockingQueuedConnection);
+        return;
+    }
     if (const auto& handler = BeepHandlerRef()) {
         handler(type);
         return;

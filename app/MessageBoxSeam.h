@@ -59,7 +59,9 @@ public:
 };
 
 // Shows the box and returns the button pressed (IDOK, IDCANCEL, IDYES ...).
-// An empty caption is the program's title.
+// An empty caption is the program's title. Boxes and beeps happen on the UI
+// thread: asked for on another thread, they run there while the caller
+// waits, so the UI thread must be processing events meanwhile.
 int ShowMessageBox(QWidget* owner, const QString& text, const QString& caption, UINT type);
 // The program's error (MB_ICONHAND) and busy (MB_ICONEXCLAMATION) sounds.
 void MessageBeep(UINT type);

@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-qpa-plugins libgl-dev
   libsqlite3-dev libcrypto++-dev zlib1g-dev libminizip-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  sqlite3
+  sqlite3 zip unzip  # the benchmarks run beside them
   xdg-utils locales-all fonts-dejavu-core poppler-utils
 )
 # Only for the screenshots and the run command on a machine without a display.

@@ -16,14 +16,33 @@
 #include <cerrno>
 #include <ctime>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
+
+std::mutex g_freeSpaceMutex;
+ZipJobTesting::FreeSpaceSource g_freeSpaceSource;
+
+// Bytes an unprivileged writer may still use in the folder; -1 when unknown.
+std::int64_t FreeSpaceOf(const QString& folder)
+{
+    {
+        std::lock_guard<std::mutex> lock(g_freeSpaceMutex);
+        if (g_freeSpaceSource)
+            return g_freeSpaceSource(folder);
+    }
+    struct statvfs fs {};
+    if (::statvfs(QFile::encodeName(folder).constData(), &fs) != 0)
+        return -1;
+    return std::int64_t(fs.f_bavail) * std::int64_t(fs.f_frsize);
+}
 
 constexpr std::size_t kChunk = 65536;
 constexpr uLong kUtf8NamesFlag = 0x800;
@@ -151,15 +170,15 @@ class TempFileBeside {
 public:
     ~TempFileBeside() { Discard(); }
 
-    // FALSE with errno set.
-    bool Create(const QString& finalPath)
+    // FALSE with errno set. mode: the new file's permission bits (less the umask).
+    bool Create(const QString& finalPath, mode_t mode = 0666)
     {
         const QFileInfo info(finalPath);
         const QString base = info.absolutePath() + QStringLiteral("/.") + info.fileName() + QLatin1Char('.');
         for (int attempt = 0; attempt < 64; ++attempt) {
             const QString candidate =
                 base + QString::number(QRandomGenerator::global()->generate64(), 16) + QStringLiteral(".tmp");
-            const int fd = ::open(QFile::encodeName(candidate).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            const int fd = ::open(QFile::encodeName(candidate).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
             if (fd >= 0) {
                 m_fd.Reset(fd);
                 m_path = candidate;
@@ -421,7 +440,8 @@ int CZipJob::ZipFiles(const QList<ZipItem>& items, const QString& archivePath, Q
     return result;
 }
 
-int CZipJob::ExtractCurrent(void* unzip, Stream& stream, const QString& targetPath, DWORD& winError)
+int CZipJob::ExtractCurrent(void* unzip, Stream& stream, const QString& targetPath, std::uint64_t declaredSize,
+                            DWORD& winError)
 {
     auto* uf = static_cast<unzFile>(unzip);
     CurrentEntry entry(uf);
@@ -436,8 +456,19 @@ int CZipJob::ExtractCurrent(void* unzip, Stream& stream, const QString& targetPa
         winError = ERROR_PATH_NOT_FOUND;
         return 2;
     }
+    const std::int64_t freeSpace = FreeSpaceOf(folder);
+    if (freeSpace >= 0) {
+        const std::uint64_t usable =
+            std::uint64_t(freeSpace) > kExtractReserve ? std::uint64_t(freeSpace) - kExtractReserve : 0;
+        if (declaredSize > usable) {
+            m_unzipResult = ZR_WRITE;
+            winError = ERROR_DISK_FULL;
+            return 2;
+        }
+    }
     TempFileBeside temp;
-    if (!temp.Create(targetPath)) {
+    // What comes out of an archive is the user's own data: readable by the user alone.
+    if (!temp.Create(targetPath, 0600)) {
         m_unzipResult = ZR_NOFILE;
         winError = ErrnoToWinError(errno);
         return 2;
@@ -448,6 +479,7 @@ int CZipJob::ExtractCurrent(void* unzip, Stream& stream, const QString& targetPa
         winError = ERROR_NOT_ENOUGH_MEMORY;
         return 2;
     }
+    std::uint64_t written = 0;
     for (;;) {
         if (IsAborted()) {
             winError = ERROR_REQUEST_ABORTED;
@@ -461,6 +493,14 @@ int CZipJob::ExtractCurrent(void* unzip, Stream& stream, const QString& targetPa
         }
         if (n == 0)
             break;
+        // The reader stops at the declared size itself; this keeps the
+        // promise even where it would not.
+        if (std::uint64_t(n) > declaredSize - written) {
+            m_unzipResult = ZR_CORRUPT;
+            winError = ERROR_INVALID_DATA;
+            return 2;
+        }
+        written += std::uint64_t(n);
         std::size_t done = 0;
         while (done < std::size_t(n)) {
             const ssize_t w = ::write(temp.Fd(), buffer.get() + done, std::size_t(n) - done);
@@ -582,7 +622,7 @@ int CZipJob::ExtractFile(const QString& archivePath, QStringView password, const
             ++count;
             continue;
         }
-        result = ExtractCurrent(uf, stream, path, winError);
+        result = ExtractCurrent(uf, stream, path, std::uint64_t(info.uncompressed_size), winError);
         if (result == 0)
             ++count;
     }
@@ -612,4 +652,10 @@ QString FormatZipResult(DWORD code)
     default: text = FormatString(u"Unknown zip result 0x%x", code); break;
     }
     return text.left(255);
+}
+
+void ZipJobTesting::SetFreeSpaceSource(FreeSpaceSource source)
+{
+    std::lock_guard<std::mutex> lock(g_freeSpaceMutex);
+    g_freeSpaceSource = std::move(source);
 }

@@ -22,6 +22,9 @@
 #include <QString>
 #include <QStringView>
 
+#include <cstdint>
+#include <functional>
+
 // Result codes of the last archive writer and reader call.
 enum : DWORD {
     ZR_OK = 0,
@@ -36,6 +39,9 @@ enum : DWORD {
 
 class CZipJob {
 public:
+    // Space an extraction always leaves free on the target's file system.
+    static constexpr std::uint64_t kExtractReserve = 64ull * 1024 * 1024;
+
     // The signal is shared with whoever stops the job; a default one never stops it.
     explicit CZipJob(CancelSignal abort = CancelSignal()) : m_abort(std::move(abort)) {}
     ~CZipJob() = default;
@@ -54,6 +60,11 @@ public:
     // name); without one every entry is written under its own name. Names
     // that are absolute, carry a drive prefix or a ".." component are refused
     // (2, ZR_ARGS, ERROR_INVALID_NAME). extracted gets the number of entries written.
+    // An entry is written up to its declared size only: more data is a
+    // damaged archive (2, ZR_CORRUPT, ERROR_INVALID_DATA). An entry larger
+    // than the free space of the target folder less kExtractReserve is
+    // refused before anything is written (2, ZR_WRITE, ERROR_DISK_FULL), so a
+    // small archive cannot fill the disk.
     // 0 done; 1 stopped (ERROR_REQUEST_ABORTED); 2 failed.
     int ExtractFile(const QString& archivePath, QStringView password, const QString& targetFolder,
                     const QList<ZipItem>* selection, int* extracted);
@@ -64,7 +75,8 @@ public:
 private:
     struct Stream;
     int AddFile(void* zip, Stream& stream, const QString& sourcePath, const QString& entryName, DWORD& winError);
-    int ExtractCurrent(void* unzip, Stream& stream, const QString& targetPath, DWORD& winError);
+    int ExtractCurrent(void* unzip, Stream& stream, const QString& targetPath, std::uint64_t declaredSize,
+                       DWORD& winError);
 
     CancelSignal m_abort;
     DWORD m_zipResult = ZR_OK;
@@ -73,3 +85,10 @@ private:
 
 // The text for a result code, at most 255 characters. The last error is kept.
 QString FormatZipResult(DWORD code);
+
+namespace ZipJobTesting {
+// Replaces the free space an extraction sees in a folder (bytes; negative:
+// unknown, nothing is refused). Empty: the file system's own figure.
+using FreeSpaceSource = std::function<std::int64_t(const QString& folder)>;
+void SetFreeSpaceSource(FreeSpaceSource source);
+} // namespace ZipJobTesting

@@ -1,12 +1,20 @@
 // The program's entry point. It takes no command-line arguments: any that
 // are given are ignored.
+#include "app/DelayedOpRunner.h"
 #include "app/GlobalObjects.h"
 #include "app/PelkoraApp.h"
+#include "foundation/EventLog.h"
 #include "mainwnd/PelkoraDlg.h"
 
 #include <QApplication>
 
+#include <cstdlib>
 #include <memory>
+
+namespace {
+// How long the end of the program waits for jobs still running.
+constexpr int kWorkerShutdownWaitMs = 5000;
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -26,6 +34,13 @@ int main(int argc, char** argv)
             });
             app.InitInstance();
             exitCode = app.ExitInstance();
+            // A job left running after its grace time may still use the
+            // application's database and the global objects: they are not
+            // taken down under it.
+            if (!WaitForDelayedOpWorkers(kWorkerShutdownWaitMs)) {
+                gEventLog.LogWarning("Ending with %d delayed operation(s) still running", RunningDelayedOpWorkers());
+                std::_Exit(exitCode);
+            }
         }
     }
     return exitCode;

@@ -1,6 +1,7 @@
 #include "foundation/FileCopy.h"
 
 #include "foundation/LastError.h"
+#include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -12,18 +13,8 @@
 
 namespace {
 
-QByteArray Read(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void Write(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(f.write(bytes), bytes.size());
-}
+using TestFiles::Read;
+using TestFiles::Write;
 
 class CopyFileReplacingTest : public ::testing::Test {
 protected:

@@ -7,6 +7,7 @@
 #include <minizip/unzip.h>
 
 #include <QDir>
+#include <QtEndian>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -293,6 +294,44 @@ TEST_F(ZipJob, DamagedEntryLeavesTheExistingFile)
     EXPECT_EQ(count, 0);
     EXPECT_EQ(Read(existing), QByteArray("precious"));
     EXPECT_EQ(Entries(Path(QStringLiteral("t"))), QStringList{QStringLiteral("db.gz")});
+}
+
+TEST_F(ZipJob, ExtractionKeepsToTheDeclaredSizeAndTheFreeSpace)
+{
+    // A stored entry of 4000 bytes whose headers are patched to declare 1000.
+    const QString archive = Path(QStringLiteral("s.zip"));
+    ASSERT_EQ(CZipJob().ZipFiles({ZipItem(Write(QStringLiteral("src.bin"), QByteArray(4000, 'A')), QStringLiteral("db.gz"))}, archive), 0);
+    QByteArray bytes = Read(archive);
+    auto patchSize = [&bytes](const QByteArray& signature, int sizeOffset) {
+        const qsizetype at = bytes.indexOf(signature);
+        ASSERT_GE(at, 0);
+        ASSERT_EQ(qFromLittleEndian<quint32>(bytes.constData() + at + sizeOffset), 4000u);
+        qToLittleEndian<quint32>(1000, bytes.data() + at + sizeOffset);
+    };
+    patchSize(QByteArray("PK\x03\x04"), 22);
+    patchSize(QByteArray("PK\x01\x02"), 24);
+    const QString lying = Write(QStringLiteral("lying.zip"), bytes);
+
+    const QString target = Path(QStringLiteral("t"));
+    CZipJob job;
+    int count = -1;
+    EXPECT_EQ(job.ExtractFile(lying, {}, target, nullptr, &count), 2);
+    EXPECT_EQ(job.GetLastUnzipResult(), DWORD(ZR_CORRUPT));
+    EXPECT_EQ(count, 0);
+    EXPECT_TRUE(Entries(target).isEmpty());
+
+    // An entry that would leave less than the reserve free is never started.
+    ZipJobTesting::SetFreeSpaceSource([](const QString&) { return std::int64_t(CZipJob::kExtractReserve) + 3999; });
+    EXPECT_EQ(job.ExtractFile(archive, {}, target, nullptr, &count), 2);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_DISK_FULL));
+    EXPECT_EQ(job.GetLastUnzipResult(), DWORD(ZR_WRITE));
+    EXPECT_TRUE(Entries(target).isEmpty());
+    ZipJobTesting::SetFreeSpaceSource([](const QString&) { return std::int64_t(CZipJob::kExtractReserve) + 4000; });
+    EXPECT_EQ(job.ExtractFile(archive, {}, target, nullptr, &count), 0);
+    ZipJobTesting::SetFreeSpaceSource({});
+    EXPECT_EQ(Read(target + QStringLiteral("/db.gz")), QByteArray(4000, 'A'));
+    // Extracted files are the user's alone.
+    EXPECT_EQ(QFile::permissions(target + QStringLiteral("/db.gz")) & 0x0077, QFileDevice::Permissions());
 }
 
 TEST_F(ZipJob, UnreadableArchives)
