@@ -5,6 +5,7 @@
 #include "foundation/FileCopy.h"
 #include "foundation/FileDelete.h"
 #include "foundation/LastError.h"
+#include "foundation/PrivateFiles.h"
 #include "foundation/PrivateTempFolder.h"
 #include "foundation/Records.h"
 #include "foundation/TextCompare.h"
@@ -466,6 +467,10 @@ BOOL ConvertOldDb(const QString& path, const QString& oldVersion)
         }
         return FALSE;
     }
+
+    // The copy holds the whole history: the user's alone, whatever the
+    // original's mode.
+    RestrictToOwner(backup);
 
     BOOL ok = FALSE;
     {

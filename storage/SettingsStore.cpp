@@ -1,7 +1,9 @@
 #include "storage/SettingsStore.h"
 
 #include "foundation/LastError.h"
+#include "foundation/PrivateFiles.h"
 
+#include <QFileInfo>
 #include <QSettings>
 
 #include <cctype>
@@ -37,11 +39,35 @@ BOOL SettingsStore::ReadRaw(const QString& section, const QString& name, QString
     return TRUE;
 }
 
+void SettingsStore::MakeFilePrivate()
+{
+    if (m_filePrivate)
+        return;
+    m_filePrivate = true;
+    // The file keeps its mode when it is rewritten, so a file made private
+    // before the first write stays so.
+    CLastErrorSaver keep;
+    const QString path = m_settings->fileName();
+    if (MakePrivateFolder(QFileInfo(path).absolutePath()) && CreatePrivateFile(path))
+        RestrictToOwner(path);
+}
+
 BOOL SettingsStore::WriteRaw(const QString& section, const QString& name, const QString& raw)
 {
-    m_settings->setValue(Key(section, name), raw);
+    MakeFilePrivate();
+    const QString key = Key(section, name);
+    // The file holds the value already: rewriting and flushing the whole file
+    // would change nothing (the start-up writes the same version and path at
+    // every run).
+    if (!m_syncFailed) {
+        const QVariant current = m_settings->value(key);
+        if (current.typeId() == QMetaType::QString && current.toString() == raw)
+            return TRUE;
+    }
+    m_settings->setValue(key, raw);
     m_settings->sync();
-    if (m_settings->status() != QSettings::NoError) {
+    m_syncFailed = m_settings->status() != QSettings::NoError;
+    if (m_syncFailed) {
         SetLastError(m_settings->status() == QSettings::AccessError ? ERROR_ACCESS_DENIED : ERROR_WRITE_FAULT);
         return FALSE;
     }

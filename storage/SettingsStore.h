@@ -7,6 +7,9 @@
 // data. A value of another type than the one asked for reads as missing.
 // In the file a number is "dword:%08x", binary data "hex:<hex digits>", and a
 // text is written as it is (behind "sz:" when it would look like a tag).
+//
+// The file holds the user's own settings: it is readable by the user alone
+// (0600, in a folder made 0700).
 #include "foundation/WinTypes.h"
 
 #include <QByteArray>
@@ -51,6 +54,13 @@ public:
 private:
     BOOL ReadRaw(const QString& section, const QString& name, QString& raw) const;
     BOOL WriteRaw(const QString& section, const QString& name, const QString& raw);
+    // Before the first write: the file and its folder are made private (0600,
+    // 0700) when missing, and an existing file is narrowed to 0600.
+    void MakeFilePrivate();
 
     std::unique_ptr<QSettings> m_settings;
+    bool m_filePrivate = false;
+    // The last write did not reach the file: what QSettings holds in memory
+    // may differ from it.
+    bool m_syncFailed = false;
 };
