@@ -54,15 +54,9 @@ int RunQMessageBox(const MessageBoxRequest& r)
     const QList<ButtonSpec> buttons = ButtonsFor(r.type);
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         return buttons.size() == 1 ? IDOK : IDCANCEL;
-    QMessageBox box(IconFor(r.type), r.caption, r.text, QMessageBox::NoButton, r.owner);
-    QMessageBox::StandardButtons set;
-    for (const ButtonSpec& b : buttons)
-        set |= b.button;
-    box.setStandardButtons(set);
-    const int defIndex = int((r.type & MB_DEFMASK) >> 8);
-    box.setDefaultButton(buttons.value(defIndex < buttons.size() ? defIndex : 0).button);
-    box.exec();
-    const QMessageBox::StandardButton pressed = box.standardButton(box.clickedButton());
+    const std::unique_ptr<QMessageBox> box = CreateMessageBox(r);
+    box->exec();
+    const QMessageBox::StandardButton pressed = box->standardButton(box->clickedButton());
     for (const ButtonSpec& b : buttons) {
         if (b.button == pressed)
             return b.result;
@@ -76,6 +70,19 @@ int RunQMessageBox(const MessageBoxRequest& r)
 }
 
 } // namespace
+
+std::unique_ptr<QMessageBox> CreateMessageBox(const MessageBoxRequest& r)
+{
+    const QList<ButtonSpec> buttons = ButtonsFor(r.type);
+    auto box = std::make_unique<QMessageBox>(IconFor(r.type), r.caption, r.text, QMessageBox::NoButton, r.owner);
+    QMessageBox::StandardButtons set;
+    for (const ButtonSpec& b : buttons)
+        set |= b.button;
+    box->setStandardButtons(set);
+    const int defIndex = int((r.type & MB_DEFMASK) >> 8);
+    box->setDefaultButton(buttons.value(defIndex < buttons.size() ? defIndex : 0).button);
+    return box;
+}
 
 void MessageBoxSeam::SetHandler(Handler handler) { BoxHandler() = std::move(handler); }
 

@@ -9,7 +9,9 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
+class QMessageBox;
 class QWidget;
 
 enum : UINT {
@@ -51,6 +53,10 @@ public:
     static void SetHandler(Handler handler);
     static void SetBeepHandler(BeepHandler handler);
 };
+
+// The real box of a request, not yet shown: its buttons (with the texts of
+// Qt's translation for the interface language), icon and default button.
+std::unique_ptr<QMessageBox> CreateMessageBox(const MessageBoxRequest& request);
 
 // Shows the box and returns the button pressed (IDOK, IDCANCEL, IDYES ...).
 // An empty caption is the program's title.

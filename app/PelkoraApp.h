@@ -25,6 +25,7 @@
 #include <memory>
 
 class CDialog;
+class QTranslator;
 class QWidget;
 
 // The database information this program writes into a new file and expects
@@ -139,6 +140,8 @@ private:
     CountryLoader m_countryLoader;
     MainWindowFactory m_mainWindowFactory;
     StringLoader m_stringLoader;
+    // Qt's own texts in the interface language, from the start-up on.
+    std::unique_ptr<QTranslator> m_qtTranslator;
 };
 
 // The application object; null before it is built and after it is gone.

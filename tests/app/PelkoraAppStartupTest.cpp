@@ -3,6 +3,7 @@
 #include "EventLogCapture.h"
 #include "app/Dialog.h"
 #include "app/MessageBoxSeam.h"
+#include "app/QtTranslations.h"
 #include "app/ProgramMainWindow.h"
 #include "foundation/CountryTable.h"
 #include "foundation/LocaleIds.h"
@@ -22,6 +23,8 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLockFile>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <vector>
@@ -292,6 +295,59 @@ TEST_F(StartUp, AMissingUserLocaleIsReportedAndTheProgramGoesOn)
                              "running this program.\n\nCurrent Locale: xx_XX.UTF-8\nCountry Code: 0\n\n"
                              "Please contact developers to fix the issue at ") + Support());
     EXPECT_EQ(m_script.Boxes()[0].type, UINT(MB_OK | MB_ICONERROR));
+}
+
+// The texts of a real Yes/No/Cancel box's buttons, without their mnemonics.
+QStringList YesNoCancelTexts()
+{
+    MessageBoxRequest request;
+    request.text = QStringLiteral("?");
+    request.type = MB_YESNOCANCEL | MB_ICONQUESTION;
+    const std::unique_ptr<QMessageBox> box = CreateMessageBox(request);
+    QStringList texts;
+    for (const QMessageBox::StandardButton b : {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel})
+        texts << box->button(b)->text().remove(QLatin1Char('&'));
+    return texts;
+}
+
+TEST_F(StartUp, QtsOwnTextsSpeakTheInterfaceLanguage)
+{
+    struct Case {
+        const char* name;
+        int language;
+        QString folder;  // Qt's translations; empty: Qt's own
+        QStringList buttons;
+        int warnings;
+    };
+    const QStringList english{QStringLiteral("Yes"), QStringLiteral("No"), QStringLiteral("Cancel")};
+    const Case cases[] = {
+        {"Russian", CLocalizedStrings::kLangRussian, QString(),
+         {QStringLiteral("Да"), QStringLiteral("Нет"), QStringLiteral("Отмена")}, 0},
+        {"English", CLocalizedStrings::kLangEnglish, QString(), english, 0},
+        {"Russian without Qt's translations", CLocalizedStrings::kLangRussian, m_dbDir.path(), english, 1},
+    };
+    if (!QFile::exists(QtTranslationsFolder() + QStringLiteral("/qtbase_ru.qm")))
+        GTEST_FAIL() << "qt6-translations-l10n is not installed (scripts/install-deps.sh installs it)";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetQtTranslationsFolder(c.folder);
+        EventLogCapture log;
+        QStringList shown;
+        {
+            CPelkoraApp app;
+            app.SetStringLoader([&c] { return gStrings.LoadLanguage(c.language); });
+            app.SetMainWindowFactory([&shown](CPelkoraApp&, RescaleRecord*) {
+                shown = YesNoCancelTexts();
+                return std::make_unique<CDialog>();
+            });
+            EXPECT_FALSE(app.InitInstance());
+        }
+        gStrings.LoadLanguage(CLocalizedStrings::kLangEnglish);
+        SetQtTranslationsFolder(QString());
+        EXPECT_EQ(shown, c.buttons);
+        EXPECT_EQ(log.CountContaining(QStringLiteral("Qt translation \"qtbase_ru\" not found")), c.warnings);
+        EXPECT_EQ(YesNoCancelTexts(), english) << "the translation goes with the application object";
+    }
 }
 
 TEST(PelkoraAppConstruction, UserCountryCodeAndProgramName)
