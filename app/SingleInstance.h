@@ -4,14 +4,19 @@
 // beside it; a second instance finds the lock taken, asks the first to bring
 // its window to the front and ends quietly. A lock left by a crashed run is
 // recognised by its dead process and taken over.
+//
+// The socket is a plain Unix-domain socket watched by the event loop, not Qt
+// Network: that module and the libraries it loads would cost every start
+// more time than the one line exchanged here is worth.
 #include <QObject>
 #include <QString>
 
 #include <functional>
+#include <map>
 #include <memory>
 
-class QLocalServer;
 class QLockFile;
+class QSocketNotifier;
 
 class CSingleInstance : public QObject {
     Q_OBJECT
@@ -35,11 +40,22 @@ public:
     QString SocketPath() const;
 
 private:
+    bool Listen();
+    void CloseServer();
     void OnNewConnection();
+    void OnClientReadable(int fd);
+    void CloseClient(int fd);
     bool SignalRunningInstance();
 
     QString m_folder;
     std::unique_ptr<QLockFile> m_lock;
-    QLocalServer* m_server = nullptr;
+    int m_serverFd = -1;
+    QSocketNotifier* m_serverNotifier = nullptr;
+    // Connected clients: what each has sent so far.
+    struct Client {
+        QSocketNotifier* notifier = nullptr;
+        QByteArray received;
+    };
+    std::map<int, Client> m_clients;
     std::function<void()> m_raise;
 };
