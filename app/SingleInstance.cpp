@@ -2,17 +2,20 @@
 
 #include "foundation/EventLog.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QLockFile>
 #include <QSocketNotifier>
+#include <QSysInfo>
 #include <QThread>
 
 #include <cerrno>
 #include <cstring>
 
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -59,8 +62,7 @@ CSingleInstance::CSingleInstance(QString folder, QObject* parent) : QObject(pare
 CSingleInstance::~CSingleInstance()
 {
     CloseServer();
-    if (m_lock)
-        m_lock->unlock();
+    Unlock();
 }
 
 QString CSingleInstance::LockPath() const { return m_folder + QStringLiteral("/instance.lock"); }
@@ -71,14 +73,10 @@ CSingleInstance::Result CSingleInstance::Acquire()
 {
     if (!QDir().mkpath(m_folder))
         return Unguarded;
-    m_lock = std::make_unique<QLockFile>(LockPath());
-    // The lock lives as long as the program; only a dead owner makes it stale.
-    m_lock->setStaleLockTime(0);
-    if (!m_lock->tryLock(0)) {
-        const QLockFile::LockError err = m_lock->error();
-        m_lock.reset();
-        if (err != QLockFile::LockFailedError)
-            return Unguarded;
+    const int locked = Lock();
+    if (locked < 0)
+        return Unguarded;
+    if (locked == 0) {
         // Whether or not the other instance answers, this start ends quietly.
         SignalRunningInstance();
         return Other;
@@ -86,6 +84,47 @@ CSingleInstance::Result CSingleInstance::Acquire()
     if (!Listen())
         gEventLog.LogWarning("Single-instance socket not available: %s", QString::fromLocal8Bit(std::strerror(errno)));
     return First;
+}
+
+int CSingleInstance::Lock()
+{
+    const QByteArray path = QFile::encodeName(LockPath());
+    // The holder removes the file when it ends; a start that locked the
+    // removed file in that moment tries again on the new one.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0)
+            return -1;
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const int err = errno;
+            ::close(fd);
+            return err == EWOULDBLOCK ? 0 : -1;
+        }
+        struct stat held {};
+        struct stat named {};
+        if (::fstat(fd, &held) == 0 && ::stat(path.constData(), &named) == 0 && held.st_dev == named.st_dev &&
+            held.st_ino == named.st_ino) {
+            // Who holds it, for people and tools that look.
+            const QByteArray owner = QByteArray::number(qint64(::getpid())) + '\n' +
+                                     QCoreApplication::applicationName().toUtf8() + '\n' +
+                                     QSysInfo::machineHostName().toUtf8() + '\n';
+            if (::ftruncate(fd, 0) == 0 && ::pwrite(fd, owner.constData(), size_t(owner.size()), 0) < 0)
+                gEventLog.LogWarning("Single-instance lock file not written: %s", QString::fromLocal8Bit(std::strerror(errno)));
+            m_lockFd = fd;
+            return 1;
+        }
+        ::close(fd);
+    }
+    return -1;
+}
+
+void CSingleInstance::Unlock()
+{
+    if (m_lockFd < 0)
+        return;
+    ::unlink(QFile::encodeName(LockPath()).constData());
+    ::close(m_lockFd);
+    m_lockFd = -1;
 }
 
 bool CSingleInstance::Listen()

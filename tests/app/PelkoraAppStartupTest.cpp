@@ -22,16 +22,31 @@
 #include <QFile>
 #include <QGridLayout>
 #include <QLabel>
-#include <QLockFile>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 namespace {
 
 QString Support() { return QString::fromUtf16(kSupportEmail); }
+
+// Whether a running instance holds the single-instance lock.
+bool InstanceLockHeld()
+{
+    const QByteArray path = QFile::encodeName(PrivateTempFolder::Path() + QStringLiteral("/instance.lock"));
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+    ::close(fd);
+    return held;
+}
 
 // A main window that decides in its initialisation how its round ends; 0 lets
 // it run (the modal loop hook answers IDOK).
@@ -199,8 +214,7 @@ TEST_F(StartUp, RunsTheMainWindowWithSettingsAndDatabaseLoadedAndTheGuardHeld)
     bool guardHeld = false;
     int points = 0;
     app.SetMainWindowFactory([&](CPelkoraApp& a, RescaleRecord* r) {
-        QLockFile other(PrivateTempFolder::Path() + QStringLiteral("/instance.lock"));
-        guardHeld = !other.tryLock(0);
+        guardHeld = InstanceLockHeld();
         points = r->currentPointSize;
         EXPECT_TRUE(a.Db().IsOpen());
         return std::make_unique<CDialog>();
@@ -223,8 +237,7 @@ TEST_F(StartUp, RunsTheMainWindowWithSettingsAndDatabaseLoadedAndTheGuardHeld)
     EXPECT_TRUE(m_script.Boxes().isEmpty());
 
     // The guard is given up when the main window has closed.
-    QLockFile next(PrivateTempFolder::Path() + QStringLiteral("/instance.lock"));
-    EXPECT_TRUE(next.tryLock(0));
+    EXPECT_FALSE(InstanceLockHeld());
 }
 
 TEST_F(StartUp, StringsThatCannotBeLoadedEndTheProgramWithTheFatalMessage)
