@@ -10,8 +10,6 @@
 #include <QClipboard>
 #include <QFontMetrics>
 #include <QGuiApplication>
-#include <QStyle>
-#include <QStyleOptionFrame>
 #include <QTest>
 
 #include <algorithm>
@@ -408,22 +406,6 @@ TEST_F(CountSheet, RowsAndAmountsAreLaidOutWithoutOverlapOrClipping)
     }
 }
 
-// The room a line edit has for its text: its contents rectangle less its
-// text margins and the two pixels it keeps free on either side.
-int TextRoom(const QLineEdit* edit)
-{
-    QStyleOptionFrame opt;
-    opt.initFrom(edit);
-    opt.rect = edit->rect();
-    opt.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, edit) : 0;
-    opt.midLineWidth = 0;
-    opt.state |= QStyle::State_Sunken;
-    if (edit->isReadOnly())
-        opt.state |= QStyle::State_ReadOnly;
-    const QRect contents = edit->style()->subElementRect(QStyle::SE_LineEditContents, &opt, edit);
-    return contents.marginsRemoved(edit->textMargins()).width() - 2 * 2;
-}
-
 class CountSheetExtremes : public CountSheet {
 protected:
     void TearDown() override
@@ -457,7 +439,7 @@ protected:
             Type(drawer, amount.toLatin1().constData());
             for (const int id : {IDC_CASH_DRAWER_AMT, IDC_TOTAL_COUNTED, IDC_PETTY_CASH_TOTAL, IDC_DIFFERENCE}) {
                 const QLineEdit* field = Field(id);
-                EXPECT_LE(QFontMetrics(field->font()).horizontalAdvance(field->text()) + 1, TextRoom(field))
+                EXPECT_TRUE(ShowsWholeText(field))
                     << id << " \"" << field->text().toStdString() << "\" drawer " << amount.toStdString();
             }
         }
