@@ -1,5 +1,6 @@
 #include "storage/HistorySchema.h"
 
+#include "common/FileModes.h"
 #include "foundation/FileCopy.h"
 #include "foundation/LogCapture.h"
 #include "foundation/PrivateTempFolder.h"
@@ -290,6 +291,7 @@ TEST_F(HistorySchemaTest, SafetyCopyIsKeptWhenItCannotBeCopiedBack)
         ASSERT_TRUE(db.OpenFile(m_path, SQLITE_OPEN_READWRITE));
         ASSERT_TRUE(RunSql(db, u"DROP TABLE `t8`") && RunSql(db, u"CREATE VIEW `t8` AS SELECT 1 AS `f0`"));
     }
+    SetMode(m_path, 0644);
     const QByteArray original = ReadFile(m_path);
     const QString target = m_path;
     FileCopyTesting::SetFailureHook([target](const QString&, const QString& to) { return to == target ? EIO : 0; });
@@ -302,6 +304,7 @@ TEST_F(HistorySchemaTest, SafetyCopyIsKeptWhenItCannotBeCopiedBack)
     ASSERT_EQ(kept.size(), 1);
     const QString copy = QDir(PrivateTempFolder::Path()).filePath(kept.first());
     EXPECT_EQ(ReadFile(copy), original);
+    EXPECT_EQ(ModeOf(copy), mode_t(0600)) << "the copy is the user's alone, whatever the original's rights";
     const QStringList restore = log.Texts().filter(QStringLiteral("[410] "));
     ASSERT_EQ(restore.size(), 1);
     EXPECT_TRUE(restore.first().contains(FormatString(u"kept at \"%s\"", copy))) << restore.first().toStdString();
