@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QGuiApplication>
+#include <QHash>
 #include <QIcon>
 #include <QScreen>
 #include <QStyle>
@@ -46,10 +47,15 @@ QIcon SystemIcon(int id)
 
 QIcon ProgramIcon(int id)
 {
+    // An icon is read and decoded once: the main window takes its icons
+    // again in every round of the start-up loop.
+    static QHash<QString, QIcon> loaded;
     for (const char* ext : {".png", ".ico", ".svg"}) {
         const QString path = ResourcePath(QStringLiteral("icons/%1%2").arg(id).arg(QLatin1String(ext)));
+        if (const auto it = loaded.constFind(path); it != loaded.constEnd())
+            return it.value();
         if (QFile::exists(path))
-            return QIcon(path);
+            return loaded.insert(path, QIcon(path)).value();
     }
     return QIcon();
 }

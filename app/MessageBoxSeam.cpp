@@ -77,17 +77,11 @@ int RunQMessageBox(const MessageBoxRequest& r)
     const QList<ButtonSpec> buttons = ButtonsFor(r.type);
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         return buttons.size() == 1 ? IDOK : IDCANCEL;
-    QMessageBox box(IconFor(r.type), r.caption, r.text, QMessageBox::NoButton, r.owner);
-    QMessageBox::StandardButtons set;
-    for (const ButtonSpec& b : buttons)
-        set |= b.button;
-    box.setStandardButtons(set);
-    const int defIndex = int((r.type & MB_DEFMASK) >> 8);
-    box.setDefaultButton(buttons.value(defIndex < buttons.size() ? defIndex : 0).button);
-    OpenBoxes().append(&box);
-    box.exec();
-    OpenBoxes().removeAll(QPointer<QMessageBox>(&box));
-    const QMessageBox::StandardButton pressed = box.standardButton(box.clickedButton());
+    const std::unique_ptr<QMessageBox> box = CreateMessageBox(r);
+    OpenBoxes().append(box.get());
+    box->exec();
+    OpenBoxes().removeAll(QPointer<QMessageBox>(box.get()));
+    const QMessageBox::StandardButton pressed = box->standardButton(box->clickedButton());
     for (const ButtonSpec& b : buttons) {
         if (b.button == pressed)
             return b.result;
@@ -101,6 +95,19 @@ int RunQMessageBox(const MessageBoxRequest& r)
 }
 
 } // namespace
+
+std::unique_ptr<QMessageBox> CreateMessageBox(const MessageBoxRequest& r)
+{
+    const QList<ButtonSpec> buttons = ButtonsFor(r.type);
+    auto box = std::make_unique<QMessageBox>(IconFor(r.type), r.caption, r.text, QMessageBox::NoButton, r.owner);
+    QMessageBox::StandardButtons set;
+    for (const ButtonSpec& b : buttons)
+        set |= b.button;
+    box->setStandardButtons(set);
+    const int defIndex = int((r.type & MB_DEFMASK) >> 8);
+    box->setDefaultButton(buttons.value(defIndex < buttons.size() ? defIndex : 0).button);
+    return box;
+}
 
 void MessageBoxSeam::SetHandler(Handler handler) { BoxHandler() = std::move(handler); }
 

@@ -9,7 +9,9 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
+class QMessageBox;
 class QWidget;
 
 enum : UINT {
@@ -57,6 +59,10 @@ public:
     using CloseHandler = std::function<int(QWidget* owner)>;
     static void SetCloseHandler(CloseHandler handler);
 };
+
+// The real box of a request, not yet shown: its buttons (with the texts of
+// Qt's translation for the interface language), icon and default button.
+std::unique_ptr<QMessageBox> CreateMessageBox(const MessageBoxRequest& request);
 
 // Shows the box and returns the button pressed (IDOK, IDCANCEL, IDYES ...).
 // An empty caption is the program's title. Boxes and beeps happen on the UI

@@ -5,6 +5,7 @@
 #include "app/MailService.h"
 #include "app/MessageBoxSeam.h"
 #include "app/ProgramMainWindow.h"
+#include "app/QtTranslations.h"
 #include "app/SingleInstance.h"
 #include "app/SystemInfo.h"
 #include "app/ZoneMarker.h"
@@ -25,6 +26,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QThread>
+#include <QTranslator>
 #include <QWidget>
 
 #include <cstdint>
@@ -142,6 +144,8 @@ BOOL CPelkoraApp::InitInstance()
                        QString(), MB_OK | MB_ICONERROR);
         return FALSE;
     }
+
+    m_qtTranslator = InstallQtTranslations(gStrings.GetUiCountryCode());
 
     // The main window's modal loop is the program's main loop: closing it must
     // not also quit an event loop that never runs, nor poison later ones.

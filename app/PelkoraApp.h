@@ -26,6 +26,7 @@
 #include <memory>
 
 class CDialog;
+class QTranslator;
 class QWidget;
 
 // The database information this program writes into a new file and expects
@@ -146,6 +147,8 @@ private:
     bool m_damageReported = false;
     // Queued calls to this object run on the UI thread while it lives.
     QObject m_uiContext;
+    // Qt's own texts in the interface language, from the start-up on.
+    std::unique_ptr<QTranslator> m_qtTranslator;
 };
 
 // The application object; null before it is built and after it is gone.

@@ -100,6 +100,12 @@ CPelkoraDlg::CPelkoraDlg(CPelkoraApp& app, RescaleRecord* rescale, QWidget* pare
     : CDialog(parent), m_app(app), m_uiThreadId(QThread::currentThreadId()), m_rescale(rescale)
 {
     InitMainWndResources();
+    // The program's own window with its entry in the taskbar, not a dialog
+    // over some owner: the desktop sees a normal window, and its loop leaves
+    // the windows it opens alone.
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    SetApplicationModal(false);
 }
 
 CPelkoraDlg::~CPelkoraDlg()
@@ -114,10 +120,23 @@ CPelkoraDlg::~CPelkoraDlg()
 
 void CPelkoraDlg::BuildControls()
 {
-    const DialogUnits du(font());
-    // The menu bar takes the top of the window; the template's controls lie below it.
+    // The menu bar takes the top of the window; the template's controls lie
+    // below it. The window has its template's size from here on, but its
+    // controls are made only once it is known to fit its screen
+    // (CreateTemplateControls): a window built again in a smaller font would
+    // have made them for nothing.
     CreateMenuBar();
     CreateCommands();
+    const DialogUnits du(font());
+    resize(du.X(kTemplateWidth), du.Y(kTemplateHeight) + m_menuBarHeight);
+    m_dragger.Attach(this);
+}
+
+void CPelkoraDlg::CreateTemplateControls()
+{
+    if (m_cashDrawer)
+        return;
+    const DialogUnits du(font());
     QWidget* created[std::size(kTemplate)] = {};
     int labelWidth = 0;
 
@@ -217,9 +236,6 @@ void CPelkoraDlg::BuildControls()
     m_difference = findChild<QLineEdit*>(QString::number(IDC_DIFFERENCE));
 
     connect(m_cashDrawer, &QLineEdit::textChanged, this, [this] { OnEnChangeCashDrawerAmount(); });
-
-    resize(du.X(kTemplateWidth), du.Y(kTemplateHeight) + m_menuBarHeight);
-    m_dragger.Attach(this);
 }
 
 QWidget* CPelkoraDlg::Control(int id) const

@@ -275,6 +275,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The controls of the window's template, below the menu bar (once).
+    void CreateTemplateControls();
     void CreateCommands();
     // Menu 131, filled with the commands; the controls go below it.
     void CreateMenuBar();

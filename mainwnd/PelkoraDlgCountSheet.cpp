@@ -100,6 +100,69 @@ int InternalLeading(const QFont& font)
     return std::max(0, fm.height() - QFontInfo(font).pixelSize());
 }
 
+// The width of a text with every digit drawn as the font's widest digit: an
+// amount of that shape with any digits fits it.
+int WidestDigitsWidth(const QFontMetrics& fm, const QString& text)
+{
+    QChar widest = u'0';
+    for (char16_t d = u'1'; d <= u'9'; ++d) {
+        if (fm.horizontalAdvance(QChar(d)) > fm.horizontalAdvance(widest))
+            widest = QChar(d);
+    }
+    QString sample = text;
+    for (QChar& c : sample) {
+        if (c >= u'0' && c <= u'9')
+            c = widest;
+    }
+    return TextWidth(fm, sample);
+}
+
+// The texts of the extreme values the drawer amount, the total counted, the
+// petty-cash total and the difference can show. The drawer amount is what
+// its field takes: drawerChars characters, so at most that many nines, at
+// least a minus and one nine fewer, or the stored amount the field is filled
+// with. Every count may stand at its limit. Petty cash is money taken out of
+// the drawer: its total is allowed either sign and the size of the largest
+// drawer amount, or of the items at hand when they add up to more.
+QStringList AmountFieldExtremes(const CAmountFormatter& formatter, const QList<_DENOM_GUI_ITEM>& rows,
+                                const _APP_SETTINGS& opts, int drawerChars, double storedDrawer,
+                                const QList<_PTTY_CASH_ITM>& petty, DWORD currentCode)
+{
+    // Amounts beyond 64-bit minor units are refused when typed.
+    const double limit = 9.2e18 / formatter.GetMultiplier();
+    const auto clamp = [limit](double v) { return std::clamp(v, -limit, limit); };
+    const auto nines = [](int digits) { return std::pow(10.0, std::max(digits, 0)) - 1.0; };
+
+    const double largestCount = nines(CountDigitLimit(opts));
+    double maxTotal = 0.0;
+    for (const _DENOM_GUI_ITEM& row : rows) {
+        if (!IsRare(row) || opts.IncludeRareDenoms)
+            maxTotal += std::fabs(row.amt) * largestCount;
+    }
+    constexpr DWORD noSymbol = CAmountFormatter::FA_NO_SYMBOL;
+    constexpr DWORD noSymbolToDigits = noSymbol | CAmountFormatter::FA_ROUND_TO_DIGITS;
+    // The field takes as many characters as the stored amount has once it shows it.
+    const QString stored = formatter.FormatAmount(storedDrawer, noSymbolToDigits);
+    drawerChars = std::max(drawerChars, int(stored.size()));
+    const double drawerMax = clamp(std::max(nines(drawerChars), storedDrawer));
+    const double drawerMin = clamp(std::min(-nines(drawerChars - 1), storedDrawer));
+    double pettySum = 0.0;
+    for (const _PTTY_CASH_ITM& item : petty) {
+        if (item.ctryCd == currentCode)
+            pettySum += std::fabs(item.amt);
+    }
+    const double pettyMax = clamp(std::max(drawerMax, pettySum));
+    return {
+        formatter.FormatAmount(clamp(maxTotal), noSymbol),
+        formatter.FormatAmount(pettyMax, noSymbolToDigits),
+        formatter.FormatAmount(-pettyMax, noSymbolToDigits),
+        formatter.FormatAmount(clamp(drawerMax + pettyMax), noSymbolToDigits),
+        formatter.FormatAmount(clamp(drawerMin - maxTotal - pettyMax), noSymbolToDigits),
+        stored,
+        QString(drawerChars, u'9'),
+    };
+}
+
 // The anchored controls of the main window and how each follows the rows.
 struct AnchoredControl {
     int id;
@@ -464,11 +527,17 @@ BOOL CPelkoraDlg::CreateDenominationRows()
     const int symbolWidth = extent.width();
     const QString bound = formatter.FormatAmount(currency.GetMaxTotalSample(), kNoSymbol);
     const QString mostNegative = formatter.FormatAmount(-currency.GetMaxTotal(), kNoSymbol);
-    MeasureTextWidth(this, IDC_CASH_DRAWER_AMT, bound, &extent);
-    int amountTextWidth = extent.width();
-    MeasureTextWidth(this, IDC_CASH_DRAWER_AMT, mostNegative, &extent);
-    amountTextWidth = std::max(amountTextWidth, extent.width()) + 4;
     SetEditTextLimit(m_cashDrawer, int(bound.size()));
+    // The four fields share one width: that of the widest text any of them
+    // can show, so that none ever loses digits off its left edge.
+    QStringList amountTexts{bound, mostNegative};
+    amountTexts << AmountFieldExtremes(formatter, rows, opts, m_cashDrawer->maxLength(), m_app.PersistentData().drwAmt,
+                                       m_pettyCash.items, currency.GetCurrentCode());
+    const QFontMetrics fieldMetrics(m_cashDrawer->font());
+    int amountTextWidth = 0;
+    for (const QString& text : amountTexts)
+        amountTextWidth = std::max(amountTextWidth, WidestDigitsWidth(fieldMetrics, text));
+    amountTextWidth += 4;
 
     const _CTRL_OFFSET* labels = nullptr;
     int blockWidth = 0;

@@ -61,6 +61,7 @@ BOOL CPelkoraDlg::OnInitDialog()
 
     if (EndWhenTooLarge())
         return FALSE;
+    CreateTemplateControls();
 
     SetProgramMainWindow(this);
     m_initialised = TRUE;
@@ -144,7 +145,10 @@ void CPelkoraDlg::OnDestroy()
     DetachPettyCashList();
     QCoreApplication::instance()->removeEventFilter(this);
 
-    if (!SaveWindowMidPoint())
+    // Only the window that was shown has a place worth keeping: one ended for
+    // another round of the start-up loop was never on the screen.
+    const bool shown = m_initialised && result() != kRescaleDialogResult;
+    if (shown && !SaveWindowMidPoint())
         gEventLog.LogId(964);
 
     m_accNames.ClearAll();
@@ -154,7 +158,7 @@ void CPelkoraDlg::OnDestroy()
 
     // A window ended for another round of the start-up loop leaves the rows
     // for the next window.
-    m_app.Currency().DestroyDenominationRows(m_initialised && result() != kRescaleDialogResult ? TRUE : FALSE);
+    m_app.Currency().DestroyDenominationRows(shown ? TRUE : FALSE);
     if (ProgramMainWindow() == this)
         SetProgramMainWindow(nullptr);
 }

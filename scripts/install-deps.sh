@@ -9,11 +9,13 @@ packages=(
   libsqlite3-dev libcrypto++-dev zlib1g-dev libminizip-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   sqlite3 zip unzip  # the benchmarks run beside them
-  xdg-utils locales-all fonts-dejavu-core poppler-utils
+  xdg-utils locales-all fonts-dejavu-core poppler-utils qt6-translations-l10n
 )
-# Only for the screenshots and the run command on a machine without a display.
+# A private X server with a window manager and the X tools: the desktop test
+# (skipped without them), the start-up benchmark, screenshots, and the run
+# command on a machine without a display.
 if [[ "${PELKORA_WITH_XVFB:-0}" == 1 ]]; then
-  packages+=(xvfb xauth)
+  packages+=(xvfb xauth openbox x11-utils)
 fi
 
 missing=()

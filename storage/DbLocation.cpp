@@ -1,6 +1,7 @@
 #include "storage/DbLocation.h"
 
 #include "foundation/LastError.h"
+#include "foundation/PrivateFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -114,8 +115,11 @@ QString GetSpecialFolderPath(int csidl)
             return QString();
         folder = JoinFolder(data, kProgramDataFolderName);
         // A folder that cannot be made still names where the files belong:
-        // opening them there then fails with the reason.
-        QDir().mkpath(folder);
+        // opening them there then fails with the reason. The folder holds the
+        // cash history: only the user may enter it, also when an earlier
+        // version made it open to others.
+        if (MakePrivateFolder(folder))
+            RestrictToOwner(folder);
         break;
     }
     case CSIDL_DESKTOPDIRECTORY:

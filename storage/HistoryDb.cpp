@@ -2,6 +2,7 @@
 
 #include "foundation/EventLog.h"
 #include "foundation/LastError.h"
+#include "foundation/PrivateFiles.h"
 #include "foundation/TextCompare.h"
 #include "storage/SettingsStore.h"
 #include "storage/ValueScrambler.h"
@@ -191,6 +192,13 @@ BOOL CHistoryDb::OpenFile(const QString& path, int flags, QString* error)
     QByteArray fileName = path.toUtf8();
     if (fileName.startsWith("file:") || fileName.startsWith(':'))
         fileName.prepend("./");
+
+    // A new database is the user's alone from its first byte; its journal
+    // takes the database's mode.
+    if (flags & SQLITE_OPEN_CREATE) {
+        CLastErrorSaver keep;
+        CreatePrivateFile(path);
+    }
 
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(fileName.constData(), &db, flags | SQLITE_OPEN_FULLMUTEX, nullptr);

@@ -3,9 +3,11 @@
 #include "foundation/EventLog.h"
 #include "foundation/FileDelete.h"
 #include "foundation/LastError.h"
+#include "foundation/PrivateFiles.h"
 #include "foundation/PrivateTempFolder.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QSettings>
 
@@ -123,17 +125,41 @@ BOOL SettingsStore::Written(const std::function<bool(const QSettings&)>& holds)
     return written;
 }
 
+void SettingsStore::MakeFilePrivate()
+{
+    if (m_filePrivate)
+        return;
+    m_filePrivate = true;
+    // The file keeps its mode when it is rewritten, so a file made private
+    // before the first write stays so.
+    CLastErrorSaver keep;
+    const QString path = m_settings->fileName();
+    if (MakePrivateFolder(QFileInfo(path).absolutePath()) && CreatePrivateFile(path))
+        RestrictToOwner(path);
+}
+
 BOOL SettingsStore::WriteRaw(const QString& section, const QString& name, const QString& raw)
 {
+    const QString key = Key(section, name);
+    // The file holds the value already: rewriting and flushing the whole file
+    // would change nothing (the start-up writes the same version and path at
+    // every run).
+    if (!m_syncFailed) {
+        const QVariant current = m_settings->value(key);
+        if (current.typeId() == QMetaType::QString && current.toString() == raw)
+            return TRUE;
+    }
     if (!KeepUnparsedFile())
         return FALSE;
-    const QString key = Key(section, name);
+    MakeFilePrivate();
     m_settings->setValue(key, raw);
     m_settings->sync();
-    return Written([&](const QSettings& file) {
+    const BOOL written = Written([&](const QSettings& file) {
         const QVariant v = file.value(key);
         return v.typeId() == QMetaType::QString && v.toString() == raw;
     });
+    m_syncFailed = !written;
+    return written;
 }
 
 BOOL SettingsStore::ReadDword(const QString& name, DWORD& value, const QString& section) const

@@ -12,6 +12,9 @@
 // "<file>.bad" before the first write rewrites it, since that write drops
 // what could not be read (event 401; when no copy can be made the write is
 // refused, event 402).
+//
+// The file holds the user's own settings: it is readable by the user alone
+// (0600, in a folder made 0700).
 #include "foundation/WinTypes.h"
 
 #include <QByteArray>
@@ -65,8 +68,15 @@ private:
     BOOL KeepUnparsedFile();
     // Whether the sync just made left the file as holds expects.
     BOOL Written(const std::function<bool(const QSettings&)>& holds);
+    // Before the first write: the file and its folder are made private (0600,
+    // 0700) when missing, and an existing file is narrowed to 0600.
+    void MakeFilePrivate();
 
     Factory m_make;
     std::unique_ptr<QSettings> m_settings;
     QByteArray m_unparsed;  // a file that failed to parse, until it is kept or changes
+    bool m_filePrivate = false;
+    // The last write did not reach the file: what QSettings holds in memory
+    // may differ from it.
+    bool m_syncFailed = false;
 };

@@ -4,6 +4,7 @@
 #include "app/Dialog.h"
 #include "app/MailService.h"
 #include "app/MessageBoxSeam.h"
+#include "app/QtTranslations.h"
 #include "app/ProgramMainWindow.h"
 #include "foundation/CountryTable.h"
 #include "foundation/LocaleIds.h"
@@ -25,14 +26,31 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
-#include <QLockFile>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 namespace {
 
 QString Support() { return QString::fromUtf16(kSupportEmail); }
+
+// Whether a running instance holds the single-instance lock.
+bool InstanceLockHeld()
+{
+    const QByteArray path = QFile::encodeName(PrivateTempFolder::Path() + QStringLiteral("/instance.lock"));
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+    ::close(fd);
+    return held;
+}
 
 // A main window that decides in its initialisation how its round ends; 0 lets
 // it run (the modal loop hook answers IDOK).
@@ -200,8 +218,7 @@ TEST_F(StartUp, RunsTheMainWindowWithSettingsAndDatabaseLoadedAndTheGuardHeld)
     bool guardHeld = false;
     int points = 0;
     app.SetMainWindowFactory([&](CPelkoraApp& a, RescaleRecord* r) {
-        QLockFile other(PrivateTempFolder::Path() + QStringLiteral("/instance.lock"));
-        guardHeld = !other.tryLock(0);
+        guardHeld = InstanceLockHeld();
         points = r->currentPointSize;
         EXPECT_TRUE(a.Db().IsOpen());
         return std::make_unique<CDialog>();
@@ -229,8 +246,7 @@ TEST_F(StartUp, RunsTheMainWindowWithSettingsAndDatabaseLoadedAndTheGuardHeld)
     EXPECT_TRUE(m_script.Boxes().isEmpty());
 
     // The guard is given up when the main window has closed.
-    QLockFile next(PrivateTempFolder::Path() + QStringLiteral("/instance.lock"));
-    EXPECT_TRUE(next.tryLock(0));
+    EXPECT_FALSE(InstanceLockHeld());
 }
 
 TEST_F(StartUp, AHandEditedSettingsFileThatFailsToParseIsKeptAndEveryWriteCounts)
@@ -328,6 +344,59 @@ TEST_F(StartUp, AMissingUserLocaleIsReportedAndTheProgramGoesOn)
                              "running this program.\n\nCurrent Locale: xx_XX.UTF-8\nCountry Code: 0\n\n"
                              "Please contact developers to fix the issue at ") + Support());
     EXPECT_EQ(m_script.Boxes()[0].type, UINT(MB_OK | MB_ICONERROR));
+}
+
+// The texts of a real Yes/No/Cancel box's buttons, without their mnemonics.
+QStringList YesNoCancelTexts()
+{
+    MessageBoxRequest request;
+    request.text = QStringLiteral("?");
+    request.type = MB_YESNOCANCEL | MB_ICONQUESTION;
+    const std::unique_ptr<QMessageBox> box = CreateMessageBox(request);
+    QStringList texts;
+    for (const QMessageBox::StandardButton b : {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel})
+        texts << box->button(b)->text().remove(QLatin1Char('&'));
+    return texts;
+}
+
+TEST_F(StartUp, QtsOwnTextsSpeakTheInterfaceLanguage)
+{
+    struct Case {
+        const char* name;
+        int language;
+        QString folder;  // Qt's translations; empty: Qt's own
+        QStringList buttons;
+        int warnings;
+    };
+    const QStringList english{QStringLiteral("Yes"), QStringLiteral("No"), QStringLiteral("Cancel")};
+    const Case cases[] = {
+        {"Russian", CLocalizedStrings::kLangRussian, QString(),
+         {QStringLiteral("Да"), QStringLiteral("Нет"), QStringLiteral("Отмена")}, 0},
+        {"English", CLocalizedStrings::kLangEnglish, QString(), english, 0},
+        {"Russian without Qt's translations", CLocalizedStrings::kLangRussian, m_dbDir.path(), english, 1},
+    };
+    if (!QFile::exists(QtTranslationsFolder() + QStringLiteral("/qtbase_ru.qm")))
+        GTEST_FAIL() << "qt6-translations-l10n is not installed (scripts/install-deps.sh installs it)";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetQtTranslationsFolder(c.folder);
+        EventLogCapture log;
+        QStringList shown;
+        {
+            CPelkoraApp app;
+            app.SetStringLoader([&c] { return gStrings.LoadLanguage(c.language); });
+            app.SetMainWindowFactory([&shown](CPelkoraApp&, RescaleRecord*) {
+                shown = YesNoCancelTexts();
+                return std::make_unique<CDialog>();
+            });
+            EXPECT_FALSE(app.InitInstance());
+        }
+        gStrings.LoadLanguage(CLocalizedStrings::kLangEnglish);
+        SetQtTranslationsFolder(QString());
+        EXPECT_EQ(shown, c.buttons);
+        EXPECT_EQ(log.CountContaining(QStringLiteral("Qt translation \"qtbase_ru\" not found")), c.warnings);
+        EXPECT_EQ(YesNoCancelTexts(), english) << "the translation goes with the application object";
+    }
 }
 
 TEST(PelkoraAppConstruction, UserCountryCodeAndProgramName)

@@ -90,6 +90,13 @@ TEST_F(ProgramRun, FirstStartSetsUpTheUserAndASecondStartEndsQuietly)
     ASSERT_TRUE(WaitWhileRunning(first, [&] { return QFile::exists(DbPath()) && LockOwner() == firstPid; }))
         << first->readAll().constData();
 
+    // The user's data is the user's alone.
+    EXPECT_EQ(QFileInfo(DbPath()).permissions(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                                                     QFileDevice::WriteUser);
+    EXPECT_EQ(QFileInfo(IniPath()).permissions(), QFileInfo(DbPath()).permissions());
+    EXPECT_EQ(QFileInfo(QFileInfo(DbPath()).absolutePath()).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
+              QFileDevice::Permissions());
+
     QSettings ini(IniPath(), QSettings::IniFormat);
     EXPECT_EQ(ini.value(QStringLiteral("Settings/ver")).toString(), QStringLiteral("1.3.17"));
     EXPECT_EQ(ini.value(QStringLiteral("Settings/path")).toString(), QFileInfo(QStringLiteral(PELKORA_PROGRAM_PATH)).absoluteFilePath());

@@ -1,5 +1,6 @@
 #include "foundation/PrivateTempFolder.h"
 
+#include "common/FileModes.h"
 #include "foundation/LastError.h"
 
 #include <gtest/gtest.h>
@@ -30,12 +31,6 @@ public:
 private:
     QByteArray m_old;
 };
-
-mode_t ModeOf(const QString& path)
-{
-    struct stat st {};
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & 07777) : mode_t(-1);
-}
 
 TEST(PrivateTempFolder, IsMadeForTheUserAlone)
 {

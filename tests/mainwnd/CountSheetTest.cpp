@@ -406,6 +406,83 @@ TEST_F(CountSheet, RowsAndAmountsAreLaidOutWithoutOverlapOrClipping)
     }
 }
 
+class CountSheetExtremes : public CountSheet {
+protected:
+    void TearDown() override
+    {
+        m_app.Profile().DeleteValue(QStringLiteral("LimitCountDigits"));
+        m_app.Settings().opts.LimitCountDigits = 3;
+        CountSheet::TearDown();
+    }
+
+    // Opens the window for the country at the point size, whatever its screen.
+    void OpenAt(DWORD code, int points)
+    {
+        m_dlg.reset();
+        m_app.Settings().CntryCode = int(code);
+        ASSERT_TRUE(m_app.LoadPersistentData(TRUE, FALSE));
+        m_everySize.attempt = 8;
+        m_dlg = std::make_unique<CPelkoraDlg>(m_app, &m_everySize);
+        ASSERT_EQ(DoModalRescaled(nullptr, m_dlg.get(), 102, QString(), std::uint16_t(points), nullptr), IDOK);
+    }
+
+    // Every count at its limit, then each of the widest drawer amounts the
+    // field takes: the amount fields show their texts whole.
+    void ExpectTotalsFit(int digits)
+    {
+        const QString counts(digits, u'9');
+        for (int i = 0; i < int(m_app.Currency().Rows().size()); ++i)
+            Type(Field(IDC_ROW_COUNT_BASE + i), counts.toLatin1().constData());
+        QLineEdit* drawer = Field(IDC_CASH_DRAWER_AMT);
+        const int chars = drawer->maxLength();
+        for (const QString& amount : {QString(chars, u'9'), u'-' + QString(chars - 1, u'9')}) {
+            Type(drawer, amount.toLatin1().constData());
+            for (const int id : {IDC_CASH_DRAWER_AMT, IDC_TOTAL_COUNTED, IDC_PETTY_CASH_TOTAL, IDC_DIFFERENCE}) {
+                const QLineEdit* field = Field(id);
+                EXPECT_TRUE(ShowsWholeText(field))
+                    << id << " \"" << field->text().toStdString() << "\" drawer " << amount.toStdString();
+            }
+        }
+    }
+
+    RescaleRecord m_everySize;
+};
+
+TEST_F(CountSheetExtremes, TotalsFitTheirFieldsAtEveryFontSize)
+{
+    // English, Russian and German formats: symbol before or after, minus or
+    // parentheses, group separators of every width.
+    for (const DWORD code : {1u, 7u, 49u}) {
+        for (const int digits : {3, 9}) {
+            m_app.Profile().WriteDword(QStringLiteral("LimitCountDigits"), DWORD(digits));
+            m_app.Settings().opts.LimitCountDigits = DWORD(digits);
+            for (int points = CPelkoraApp::kMainWindowPointSize; points >= CPelkoraApp::kMinMainWindowPointSize;
+                 --points) {
+                SCOPED_TRACE(testing::Message() << "country " << code << ", " << digits << " digits, " << points << " pt");
+                OpenAt(code, points);
+                ExpectTotalsFit(digits);
+                if (HasFatalFailure() || HasNonfatalFailure())
+                    return;
+            }
+        }
+    }
+}
+
+TEST_F(CountSheetExtremes, TotalsFitWithTheStoredDrawerAmountAndPettyCashAtHand)
+{
+    // A drawer amount stored longer than the field's own limit widens what
+    // the field takes; petty cash that adds up to more than the largest
+    // drawer amount widens the fields further.
+    m_app.Settings().CntryCode = 1;
+    ASSERT_TRUE(m_app.LoadPersistentData(TRUE, FALSE));
+    ASSERT_TRUE(m_app.Db().Exec(u"INSERT INTO `t5` (`f1`, `f2`, `f3`, `f4`) VALUES ('Safe', 90000000000.0, 1, 0)"));
+    ASSERT_TRUE(m_app.Db().Exec(u"INSERT INTO `t5` (`f1`, `f2`, `f3`, `f4`) VALUES ('Refund', -5.0, 1, 0)"));
+    m_app.PersistentData().drwAmt = 123456789012.0;
+    OpenAt(1, CPelkoraApp::kMainWindowPointSize);
+    EXPECT_EQ(Field(IDC_CASH_DRAWER_AMT)->text(), QStringLiteral("123,456,789,012.00"));
+    ExpectTotalsFit(3);
+}
+
 TEST_F(CountSheet, PettyItemWithoutAUsableFormatCountsNothing)
 {
     Open(1, 50.0);

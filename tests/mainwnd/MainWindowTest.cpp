@@ -7,6 +7,7 @@
 
 #include <QAccessible>
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QCursor>
@@ -143,6 +144,34 @@ TEST_F(MainWindow, EnterInCountedByPressesDoneUnlessANameIsRequired)
         EXPECT_EQ(combo->count(), items) << "Enter adds no item";
         EXPECT_EQ(FocusedControl(), Id(IDC_COUNTED_BY));
     }
+}
+
+TEST_F(MainWindow, IsATopLevelWindowOfItsOwnThatBlocksNoOtherWindow)
+{
+    // Run through its own loop, as the start-up runs it.
+    CDialog::SetModalLoopHook({});
+    m_app.Settings().CntryCode = int(kUS);
+    ASSERT_TRUE(m_app.LoadPersistentData(TRUE, FALSE));
+    m_dlg = std::make_unique<CPelkoraDlg>(m_app, &m_rescale);
+    struct Seen {
+        Qt::WindowType type = Qt::Dialog;
+        bool owned = true;
+        Qt::WindowModality modality = Qt::ApplicationModal;
+        bool modalWidget = true;
+        bool minimizable = false;
+    } seen;
+    QTimer::singleShot(0, m_dlg.get(), [&] {
+        seen = {m_dlg->windowType(), m_dlg->parentWidget() != nullptr, m_dlg->windowModality(),
+                QApplication::activeModalWidget() != nullptr,
+                m_dlg->windowFlags().testFlag(Qt::WindowMinimizeButtonHint)};
+        m_dlg->EndDialog(IDCANCEL);
+    });
+    EXPECT_EQ(DoModalRescaled(nullptr, m_dlg.get(), 102, QString(), 14, nullptr), IDCANCEL);
+    EXPECT_EQ(seen.type, Qt::Window);
+    EXPECT_FALSE(seen.owned);
+    EXPECT_EQ(seen.modality, Qt::NonModal);
+    EXPECT_FALSE(seen.modalWidget);
+    EXPECT_TRUE(seen.minimizable);
 }
 
 TEST_F(MainWindow, EscapeNeverClosesTheWindow)
@@ -510,6 +539,41 @@ TEST_F(MainWindowFit, TheStartUpLoopShowsTheWindowInAFontThatFitsAndNeverBelowSi
             EXPECT_LE(shownSize.height(), c.work.height());
         }
     }
+}
+
+TEST_F(MainWindowFit, OnlyTheWindowThatWasShownKeepsItsMidPoint)
+{
+    // A screen too small for the first font size: the first rounds end
+    // before their window is shown, a later one shows it.
+    const QSize at13 = SizeAt(13);
+    LoadCurrency();
+    const QRect work(QPoint(0, 0), at13 + QSize(1, 1));
+    SetMonitors({Monitor(work.adjusted(0, 0, 0, 30), work, true)});
+    m_app.SetMainWindowFactory([](CPelkoraApp& app, RescaleRecord* r) -> std::unique_ptr<CDialog> {
+        return std::make_unique<CPelkoraDlg>(app, r);
+    });
+    m_app.Profile().DeleteValue(QStringLiteral("AppWndMdPtX"));
+    m_app.Profile().DeleteValue(QStringLiteral("AppWndMdPtY"));
+    bool savedBeforeShown = true;
+    QRect shownFrame;
+    CDialog::SetModalLoopHook([&](CDialog& dlg) {
+        savedBeforeShown = m_app.Profile().Exists(QStringLiteral("AppWndMdPtX"));
+        QSize window, screen;
+        static_cast<CPelkoraDlg&>(dlg).GetWindowAndWorkAreaSize(window, screen);
+        shownFrame = QRect(dlg.pos(), window);
+        return IDOK;
+    });
+    LogCapture log;
+    EXPECT_EQ(m_app.RunMainWindow(), IDOK);
+    ASSERT_GE(log.Texts().filter(QStringLiteral("[1049] Rescaling main wnd: ")).size(), 1);
+    EXPECT_FALSE(savedBeforeShown) << "a round that was not shown wrote its mid-point";
+    DWORD x = 0, y = 0;
+    ASSERT_TRUE(m_app.Profile().ReadDword(QStringLiteral("AppWndMdPtX"), x));
+    ASSERT_TRUE(m_app.Profile().ReadDword(QStringLiteral("AppWndMdPtY"), y));
+    EXPECT_EQ(QPoint(int(x), int(y)), shownFrame.topLeft() + QPoint(shownFrame.width() / 2, shownFrame.height() / 2))
+        << "the centre of the window that was shown";
+    m_app.Profile().DeleteValue(QStringLiteral("AppWndMdPtX"));
+    m_app.Profile().DeleteValue(QStringLiteral("AppWndMdPtY"));
 }
 
 class MainWindowPosition : public MainWindow {

@@ -12,11 +12,36 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTemporaryDir>
 
 #include <memory>
+
+// The room a line edit has for its text: its contents rectangle less its
+// text margins and the two pixels it keeps free on either side. A text
+// shows whole when its advance and the caret's pixel fit in it.
+inline int TextRoom(const QLineEdit* edit)
+{
+    QStyleOptionFrame opt;
+    opt.initFrom(edit);
+    opt.rect = edit->rect();
+    opt.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, edit) : 0;
+    opt.midLineWidth = 0;
+    opt.state |= QStyle::State_Sunken;
+    if (edit->isReadOnly())
+        opt.state |= QStyle::State_ReadOnly;
+    const QRect contents = edit->style()->subElementRect(QStyle::SE_LineEditContents, &opt, edit);
+    return contents.marginsRemoved(edit->textMargins()).width() - 2 * 2;
+}
+
+inline bool ShowsWholeText(const QLineEdit* edit)
+{
+    return QFontMetrics(edit->font()).horizontalAdvance(edit->text()) + 1 <= TextRoom(edit);
+}
 
 class MainWndFixture : public ::testing::Test {
 protected:

@@ -1,0 +1,139 @@
+// The main window on a real X server with a window manager (started by
+// run-on-xvfb.sh): what the desktop makes of the program's window, and the
+// totals as the user sees them at the font size the screen leads to.
+// Screenshots go to $PELKORA_SHOTS_DIR.
+#include "mainwnd/MainWndFixture.h"
+
+#include "app/MessageBoxSeam.h"
+
+#include <gtest/gtest.h>
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// Runs an X tool with its arguments; its output, empty when it failed.
+QString RunTool(const QString& tool, const QStringList& args)
+{
+    QProcess p;
+    p.start(tool, args);
+    if (!p.waitForFinished(10000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return QString();
+    return QString::fromLocal8Bit(p.readAllStandardOutput());
+}
+
+// The id ("0x...") of the top-level window with the title once it is on the
+// screen and the window manager has taken it among its windows (those a
+// taskbar lists); empty when that does not happen within the time.
+QString WaitForManagedWindow(const QString& title, const QProcess* owner)
+{
+    const QRegularExpression line(QStringLiteral("^\\s*(0x[0-9a-f]+) \"") + QRegularExpression::escape(title) + u'"',
+                                  QRegularExpression::MultilineOption);
+    const QDeadlineTimer deadline(60000);
+    while (!deadline.hasExpired() && owner->state() == QProcess::Running) {
+        const QRegularExpressionMatch m = line.match(RunTool(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")}));
+        if (m.hasMatch()) {
+            const QString id = m.captured(1);
+            const QString clients = RunTool(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST")});
+            if (RunTool(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id}).contains(QStringLiteral("IsViewable")) &&
+                clients.contains(QRegularExpression(QRegularExpression::escape(id) + QStringLiteral("\\b"))))
+                return id;
+        }
+        QTest::qWait(50);
+    }
+    return QString();
+}
+
+void SaveScreenshot(const QString& name)
+{
+    const QString folder = qEnvironmentVariable("PELKORA_SHOTS_DIR");
+    if (folder.isEmpty() || !QDir().mkpath(folder))
+        return;
+    const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0);
+    EXPECT_TRUE(shot.save(folder + u'/' + name + QStringLiteral("-") + qEnvironmentVariable("PELKORA_SCREEN") +
+                          QStringLiteral(".png")));
+}
+
+TEST(MainWindowOnDesktop, TheProgramsWindowIsANormalWindowWithItsOwnEntry)
+{
+    QTemporaryDir home;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* sub : {"config", "data", "state", "cache", "runtime"})
+        QDir().mkpath(home.filePath(QLatin1String(sub)));
+    QFile::setPermissions(home.filePath(QStringLiteral("runtime")), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+    env.insert(QStringLiteral("XDG_STATE_HOME"), home.filePath(QStringLiteral("state")));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("runtime")));
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral(PELKORA_PROGRAM_PATH), {});
+    ASSERT_TRUE(program.waitForStarted());
+
+    const QString id = WaitForManagedWindow(QStringLiteral("Pelkora - Vontaro"), &program);
+    ASSERT_FALSE(id.isEmpty()) << "no window the window manager lists: " << program.readAll().constData();
+    const QString props = RunTool(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("_NET_WM_WINDOW_TYPE"),
+                                                            QStringLiteral("_NET_WM_STATE"), QStringLiteral("WM_TRANSIENT_FOR")});
+    EXPECT_TRUE(props.contains(QStringLiteral("_NET_WM_WINDOW_TYPE(ATOM) = _NET_WM_WINDOW_TYPE_NORMAL\n"))) << props.toStdString();
+    EXPECT_FALSE(props.contains(QStringLiteral("_NET_WM_STATE_MODAL"))) << props.toStdString();
+    EXPECT_TRUE(props.contains(QStringLiteral("WM_TRANSIENT_FOR:  not found"))) << props.toStdString();
+    SaveScreenshot(QStringLiteral("program-window"));
+
+    program.terminate();
+    if (!program.waitForFinished(5000)) {
+        program.kill();
+        program.waitForFinished(5000);
+    }
+}
+
+TEST(MainWindowOnDesktop, TotalsAreShownWholeAtTheLargestAmounts)
+{
+    QTemporaryDir dir;
+    CPelkoraApp app;
+    app.Settings().DatabaseFolderPath = dir.path();
+    app.Settings().HistoryFolderPath = dir.path();
+    app.Settings().CntryCode = 1;
+    ASSERT_TRUE(app.LoadPersistentData(TRUE, FALSE));
+    app.SetMainWindowFactory([](CPelkoraApp& a, RescaleRecord* r) -> std::unique_ptr<CDialog> {
+        return std::make_unique<CPelkoraDlg>(a, r);
+    });
+    MessageBoxScript boxes;
+    int shownAt = 0;
+    CDialog::SetModalLoopHook([&](CDialog& dlg) {
+        shownAt = dlg.font().pointSize();
+        dlg.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+        const auto field = [&dlg](int id) { return dlg.findChild<QLineEdit*>(QString::number(id), Qt::FindDirectChildrenOnly); };
+        for (int i = 0; QLineEdit* count = field(IDC_ROW_COUNT_BASE + i); ++i) {
+            count->clear();
+            QTest::keyClicks(count, QStringLiteral("999"));
+        }
+        QLineEdit* drawer = field(IDC_CASH_DRAWER_AMT);
+        const int chars = drawer->maxLength();
+        for (const QString& amount : {u'-' + QString(chars - 1, u'9'), QString(chars, u'9')}) {
+            drawer->selectAll();
+            QTest::keyClicks(drawer, amount);
+            QTest::qWait(50);
+            for (const int id : {IDC_CASH_DRAWER_AMT, IDC_TOTAL_COUNTED, IDC_PETTY_CASH_TOTAL, IDC_DIFFERENCE})
+                EXPECT_TRUE(ShowsWholeText(field(id))) << id << " \"" << field(id)->text().toStdString() << '"';
+            SaveScreenshot(amount.startsWith(u'-') ? QStringLiteral("totals-over") : QStringLiteral("totals-short"));
+        }
+        return IDOK;
+    });
+    EXPECT_EQ(app.RunMainWindow(), IDOK);
+    CDialog::SetModalLoopHook({});
+    EXPECT_GE(shownAt, CPelkoraApp::kMinMainWindowPointSize);
+    EXPECT_TRUE(boxes.Boxes().isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Runs the desktop tests on private X servers with a window manager, one per
+# screen size. Exits 77 (skipped) when Xvfb, openbox or the X tools are not
+# installed: PELKORA_WITH_XVFB=1 bash scripts/install-deps.sh installs them.
+#
+#     run-on-xvfb.sh <desktop test program> <screenshot folder>
+set -euo pipefail
+tests=$1
+shots=$2
+for tool in Xvfb openbox xprop xwininfo; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "skipped: $tool is not installed (PELKORA_WITH_XVFB=1 bash scripts/install-deps.sh)"
+    exit 77
+  fi
+done
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/pelkora-desktop-XXXXXX")
+xvfb=
+wm=
+stop() {
+  [[ -n $wm ]] && kill "$wm" 2>/dev/null || true
+  [[ -n $xvfb ]] && kill "$xvfb" 2>/dev/null || true
+  wait 2>/dev/null || true
+  wm=
+  xvfb=
+}
+trap 'stop; rm -rf "$work"' EXIT
+
+status=0
+for screen in 1366x768 1024x768; do
+  : >"$work/display"
+  Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+  xvfb=$!
+  for _ in $(seq 200); do
+    [[ -s $work/display ]] && break
+    sleep 0.05
+  done
+  if [[ ! -s $work/display ]]; then
+    echo "Xvfb did not start:" >&2
+    cat "$work/xvfb.log" >&2
+    exit 1
+  fi
+  export DISPLAY=:$(head -n1 "$work/display")
+  openbox --sm-disable >"$work/openbox.log" 2>&1 &
+  wm=$!
+  # The window manager is up once it has claimed the screen.
+  for _ in $(seq 600); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.05
+  done
+  if ! xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
+    echo "openbox did not take the screen:" >&2
+    cat "$work/openbox.log" >&2
+    exit 1
+  fi
+  echo "== screen $screen (DISPLAY=$DISPLAY)"
+  QT_QPA_PLATFORM=xcb PELKORA_SCREEN=$screen PELKORA_SHOTS_DIR=$shots "$tests" || status=1
+  stop
+done
+exit $status
