@@ -2,6 +2,8 @@
 # Builds everything and runs all tests headless.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# The desktop test runs the program under Xvfb with a window manager.
+export PELKORA_WITH_XVFB=1
 bash scripts/build.sh
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir build --output-on-failure -j "$(nproc)" --timeout 300

@@ -140,6 +140,7 @@ void SettingsStore::MakeFilePrivate()
 
 BOOL SettingsStore::WriteRaw(const QString& section, const QString& name, const QString& raw)
 {
+    MakeFilePrivate();
     const QString key = Key(section, name);
     // The file holds the value already: rewriting and flushing the whole file
     // would change nothing (the start-up writes the same version and path at
@@ -151,7 +152,6 @@ BOOL SettingsStore::WriteRaw(const QString& section, const QString& name, const 
     }
     if (!KeepUnparsedFile())
         return FALSE;
-    MakeFilePrivate();
     m_settings->setValue(key, raw);
     m_settings->sync();
     const BOOL written = Written([&](const QSettings& file) {
