@@ -268,6 +268,8 @@ private:
     void OnSelectAllPettyCashItems();
     // F1: the online manual.
     void OnHelpInfo();
+    // "&About Pelkora...": the About box.
+    void OnHelpAbout();
     // Applies the colours of the count sheet to its controls.
     void ApplyColours();
     // Places the anchored controls for the row area ending at rowBottom.

@@ -28,6 +28,7 @@ bool IsBuiltCommand(int id)
     case ID_ACCEL_SELECT_ALL_PETTY_CASH:
     case ID_EDIT_PREFERENCES:
     case ID_PETTY_HEADER_EDIT_COLUMNS:
+    case ID_HELP_ABOUT:
         return true;
     default:
         return false;
@@ -140,6 +141,7 @@ void CPelkoraDlg::CreateCommands()
     connect(Command(ID_EDIT_PREFERENCES), &QAction::triggered, this, [this] { ShowPreferences(0); }, Qt::QueuedConnection);
     connect(Command(ID_PETTY_HEADER_EDIT_COLUMNS), &QAction::triggered, this,
             [this] { ShowPreferences(CSettingsPettyCash::kTemplateId); }, Qt::QueuedConnection);
+    connect(Command(ID_HELP_ABOUT), &QAction::triggered, this, [this] { OnHelpAbout(); }, Qt::QueuedConnection);
 }
 
 BOOL CPelkoraDlg::RunCommand(int id)

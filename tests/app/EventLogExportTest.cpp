@@ -171,7 +171,7 @@ TEST_F(EventLogExportTest, FilterOrderAndMaximum)
     }
 }
 
-TEST_F(EventLogExportTest, LogNotWrittenYetGivesTheSingleRow)
+TEST_F(EventLogExportTest, LogNotWrittenYetGivesTheSingleRowAndAnUnreadableOneFails)
 {
     EventStore missing(m_dir.filePath(QStringLiteral("none/events.log")));
     m_info.store = &missing;
@@ -180,6 +180,16 @@ TEST_F(EventLogExportTest, LogNotWrittenYetGivesTheSingleRow)
     EXPECT_TRUE(page.contains(QStringLiteral(
         "<tr><td colspan=\"5\" class=\"tac\"><em>There's no entries found...</em></td></tr></table>\n")));
     EXPECT_TRUE(Complete(page));
+
+    // A folder where the log should be.
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("folder.log")));
+    EventStore unreadable(m_dir.filePath(QStringLiteral("folder.log")));
+    m_info.store = &unreadable;
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    DWORD error = 0;
+    EXPECT_EQ(WriteEventLogHtml(&buffer, m_info, error), -1);
+    EXPECT_NE(error, DWORD(ERROR_SUCCESS));
 }
 
 TEST_F(EventLogExportTest, FileIsWrittenWholeOrNotAtAll)
