@@ -80,17 +80,26 @@ BOOL CopyToRecord(const KernelInfo& k, OsVersionRecord& r, DWORD& error)
 // ", 64-bit", ", 32-bit" or nothing, by the machine name uname reports.
 QString WordSizeSuffix(const QString& machine)
 {
-    static const QRegularExpression x86(QStringLiteral("^(i[3-6]86|x86)$"));
-    if (machine.contains(QLatin1String("64")) || machine == QLatin1String("s390x"))
-        return QStringLiteral(", 64-bit");
-    if (x86.match(machine).hasMatch() || (machine.startsWith(QLatin1String("arm")) && !machine.contains(QLatin1String("64"))))
-        return QStringLiteral(", 32-bit");
-    return QString();
+    switch (MachineWordSize(machine)) {
+    case 64: return QStringLiteral(", 64-bit");
+    case 32: return QStringLiteral(", 32-bit");
+    default: return QString();
+    }
 }
 
 class SystemOsInfoSource final : public OsInfoSource {};
 
 } // namespace
+
+int MachineWordSize(const QString& machine)
+{
+    static const QRegularExpression x86(QStringLiteral("^(i[3-6]86|x86)$"));
+    if (machine.contains(QLatin1String("64")) || machine == QLatin1String("s390x"))
+        return 64;
+    if (x86.match(machine).hasMatch() || machine.startsWith(QLatin1String("arm")))
+        return 32;
+    return 0;
+}
 
 BOOL OsInfoSource::QueryKernel(KernelInfo& info) const
 {

@@ -88,6 +88,10 @@ int GetProcessPackageState();
 // The package state taken once at start-up (CGlobalObjects); 0 before that.
 extern int gnPackageState;
 
+// The word size of a kernel machine name ("x86_64" 64, "i686" 32); 0 when
+// the name does not tell.
+int MachineWordSize(const QString& machine);
+
 // The operating system's name: the distribution, the kernel, the word size
 // ("Debian GNU/Linux 12 (bookworm), Linux 6.1.0-13-amd64, 64-bit"). When the
 // version cannot be read: "?" and FALSE.

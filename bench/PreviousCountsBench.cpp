@@ -6,6 +6,7 @@
 // CSV, the way a user could get them without the program; the run ends with
 // the ratios against it.
 #include "HistoryBenchFixture.h"
+#include "RealTimeReporter.h"
 
 #include "foundation/CountryCurrency.h"
 #include "foundation/CountryTable.h"
@@ -15,13 +16,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 
 #include <cstdio>
-#include <map>
 #include <string>
 
 namespace {
@@ -164,48 +163,21 @@ void BM_Sqlite3ShellCsv(benchmark::State& state)
 }
 BENCHMARK(BM_Sqlite3ShellCsv)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-// Keeps the real time of every run for the ratios at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            if (!run.error_occurred)
-                m_ms[run.run_name.function_name] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
+void PrintRatios(const RealTimeReporter& reporter)
+{
+    double shell = 0.0;
+    if (!reporter.Time("BM_Sqlite3ShellCsv", shell)) {
+        std::printf("\nNo ratios: the sqlite3 shell did not run.\n");
+        return;
     }
-
-    void PrintRatios() const
-    {
-        const auto shell = m_ms.find("BM_Sqlite3ShellCsv");
-        if (shell == m_ms.end()) {
-            std::printf("\nNo ratios: the sqlite3 shell did not run.\n");
-            return;
-        }
-        std::printf("\nAgainst the sqlite3 shell writing the same rows as CSV (%.0f ms):\n", shell->second);
-        for (const char* name : {"BM_QueryAll", "BM_WriteCsv", "BM_QueryAndWriteCsv", "BM_QueryTotalFilterKeepsOnePercent"}) {
-            const auto it = m_ms.find(name);
-            if (it != m_ms.end())
-                std::printf("  %-36s %8.0f ms  %5.2f x\n", name, it->second, it->second / shell->second);
-        }
+    std::printf("\nAgainst the sqlite3 shell writing the same rows as CSV (%.0f ms):\n", shell);
+    for (const char* name : {"BM_QueryAll", "BM_WriteCsv", "BM_QueryAndWriteCsv", "BM_QueryTotalFilterKeepsOnePercent"}) {
+        double ms = 0.0;
+        if (reporter.Time(name, ms))
+            std::printf("  %-36s %8.0f ms  %5.2f x\n", name, ms, ms / shell);
     }
-
-private:
-    std::map<std::string, double> m_ms;
-};
+}
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatios();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return RunBenchmarksWithRealTimes(argc, argv, PrintRatios); }

@@ -154,17 +154,28 @@ QString GetPettyCashColumnTitle(int columnId, BOOL longForm)
 QString MakeHtmlSafe(const QString& text)
 {
     QString out;
-    out.reserve(text.size());
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case u'&': out += QStringLiteral("&amp;"); break;
-        case u'<': out += QStringLiteral("&lt;"); break;
-        case u'>': out += QStringLiteral("&gt;"); break;
-        case u'"': out += QStringLiteral("&quot;"); break;
-        default: out += c; break;
-        }
-    }
+    AppendHtmlSafe(out, text);
     return out;
+}
+
+void AppendHtmlSafe(QString& out, QStringView text)
+{
+    // Runs without a character to replace are copied whole.
+    qsizetype run = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        QStringView entity;
+        switch (text[i].unicode()) {
+        case u'&': entity = u"&amp;"; break;
+        case u'<': entity = u"&lt;"; break;
+        case u'>': entity = u"&gt;"; break;
+        case u'"': entity = u"&quot;"; break;
+        default: continue;
+        }
+        out += text.sliced(run, i - run);
+        out += entity;
+        run = i + 1;
+    }
+    out += text.sliced(run);
 }
 
 QString UrlEncode(const QString& text)

@@ -54,6 +54,8 @@ QString GetPettyCashColumnTitle(int columnId, BOOL longForm);
 // Text placed in an HTML page: '&', '<', '>' and '"' become "&amp;", "&lt;",
 // "&gt;" and "&quot;", the ampersand first. A null text gives an empty one.
 QString MakeHtmlSafe(const QString& text);
+// The same, appended to out.
+void AppendHtmlSafe(QString& out, QStringView text);
 
 // A query value: the text's UTF-8 bytes, a blank as '+', ASCII letters,
 // digits and - _ ! * ( ) . kept, every other byte as '%' and two lower-case

@@ -362,6 +362,8 @@ private:
     void ConnectHelpCommands();
     void OnHelpOnlineManual();
     void OnHelpVideoTutorial();
+    // "&About Pelkora...": the About box.
+    void OnHelpAbout();
     // Applies the colours of the count sheet to its controls.
     void ApplyColours();
     // Places the anchored controls for the row area ending at rowBottom.

@@ -39,6 +39,7 @@ bool IsBuiltCommand(int id)
     case ID_PETTY_MENU_ADD:
     case ID_PETTY_MENU_REMOVE:
     case ID_PETTY_MENU_SELECT_ALL:
+    case ID_HELP_ABOUT:
         return true;
     default:
         return false;
@@ -153,6 +154,7 @@ void CPelkoraDlg::CreateCommands()
             [this] { ShowPreferences(CSettingsPettyCash::kTemplateId); }, Qt::QueuedConnection);
     ConnectHelpCommands();
     CreatePettyCashCommands();
+    connect(Command(ID_HELP_ABOUT), &QAction::triggered, this, [this] { OnHelpAbout(); }, Qt::QueuedConnection);
 }
 
 BOOL CPelkoraDlg::RunCommand(int id)

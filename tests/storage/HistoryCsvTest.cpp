@@ -1,5 +1,6 @@
 #include "storage/HistoryCsv.h"
 
+#include "common/FileSizeLimit.h"
 #include "common/StrictCsvReader.h"
 #include "foundation/ErrorText.h"
 #include "foundation/LastError.h"
@@ -8,9 +9,6 @@
 #include "foundation/TextFile.h"
 #include "storage/HistoryRecords.h"
 #include "storage/HistoryReportFixture.h"
-
-#include <csignal>
-#include <sys/resource.h>
 
 using namespace HistoryRecords;
 
@@ -57,29 +55,6 @@ _HISTORY_SEARCH_PARAMS Csv(int sci, DWORD flgs, int asc, const QString& file = Q
     s.file = file;
     return s;
 }
-
-// Limits the size of the files the process writes while it lives, so that a
-// save fails part-way through as on a full disk.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int) = nullptr;
-};
 
 using HistoryCsvTest = HistoryReportTest;
 

@@ -613,4 +613,34 @@ TEST(HistoryDbFormat, DateTimeWithLocale)
     EXPECT_EQ(FormatDateTimeWithLocale(afternoon, 0, LCID(0x419)), QStringLiteral("01.03.2024 15:04:05"));
 }
 
+// The formatter writes simple time patterns itself; its text must be the
+// locale's own through the whole day, in locales with 12- and 24-hour
+// clocks, quoted text, AM/PM texts that change with case, and other digits.
+TEST(HistoryDbFormat, FormatterWritesWhatTheLocaleWrites)
+{
+    for (const char* name : {"en_US", "ru_RU", "de_DE", "bg_BG", "el_GR", "sq_AL", "es_US", "ko_KR", "ja_JP", "ar_EG",
+                             "fa_IR", "hi_IN", "zh_CN"}) {
+        const QLocale locale{QString::fromLatin1(name)};
+        // The long time pattern without its zone field ('t' outside quotes).
+        QString timePattern;
+        bool quoted = false;
+        for (const QChar c : locale.timeFormat(QLocale::LongFormat)) {
+            quoted = c == u'\'' ? !quoted : quoted;
+            if (quoted || c != u't')
+                timePattern += c;
+        }
+        timePattern = timePattern.trimmed();
+
+        LocaleDateTimeFormatter formatter(locale);
+        for (int second = 0; second < 86400; second += 59) {
+            const QTime t = QTime(0, 0).addSecs(second);
+            const QDate d = QDate(2026, 1, 1).addDays(second / 3600);
+            const QString expected = locale.toString(d, locale.dateFormat(QLocale::ShortFormat)) + u' ' +
+                                     locale.toString(t, timePattern);
+            const OleDateTime date(d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second());
+            ASSERT_EQ(formatter.Format(date, 0).toStdString(), expected.toStdString()) << name;
+        }
+    }
+}
+
 } // namespace
