@@ -382,23 +382,18 @@ void CSettingsDenomsEditFormat::OnCbnSelchangeNegativeFormat()
     UpdateExamples();
 }
 
-void CSettingsDenomsEditFormat::OnDeltaposExampleSpin1(int steps)
+void CSettingsDenomsEditFormat::StepExample(double& amount, CUpDownButtons* spin, int steps)
 {
     if (!m_smallestParsed)
         return;
-    m_example1 += steps > 0 ? m_smallest : -m_smallest;
+    amount += steps > 0 ? m_smallest : -m_smallest;
     UpdateExamples();
-    m_example1Spin->setFocus(Qt::OtherFocusReason);
+    spin->setFocus(Qt::OtherFocusReason);
 }
 
-void CSettingsDenomsEditFormat::OnDeltaposExampleSpin2(int steps)
-{
-    if (!m_smallestParsed)
-        return;
-    m_example2 += steps > 0 ? m_smallest : -m_smallest;
-    UpdateExamples();
-    m_example2Spin->setFocus(Qt::OtherFocusReason);
-}
+void CSettingsDenomsEditFormat::OnDeltaposExampleSpin1(int steps) { StepExample(m_example1, m_example1Spin, steps); }
+
+void CSettingsDenomsEditFormat::OnDeltaposExampleSpin2(int steps) { StepExample(m_example2, m_example2Spin, steps); }
 
 void CSettingsDenomsEditFormat::OnDeltaposSmallestDenomSpin(int steps)
 {

@@ -85,6 +85,9 @@ private:
     BOOL ParseSmallestDenom();
     // Shows the parsed value in 1089 (nothing when it did not parse).
     void ShowSmallestDenom();
+    // Moves an example amount by the smallest denomination (when it parsed)
+    // and focuses its up-down.
+    void StepExample(double& amount, CUpDownButtons* spin, int steps);
     // Focuses the control and shows the error text; the dialog stays open.
     void Refuse(QWidget* control, int stringId);
 
