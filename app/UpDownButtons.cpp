@@ -17,7 +17,9 @@ CUpDownButtons::CUpDownButtons(QWidget* parent) : QWidget(parent)
         button->setArrowType(arrow);
         button->setAutoRepeat(true);
         button->setFocusPolicy(Qt::NoFocus);
-        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        // The pair shares the buddy's height, however small.
+        button->setMinimumSize(1, 1);
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
         connect(button, &QToolButton::clicked, this, [this, steps] {
             setFocus(Qt::MouseFocusReason);
             StepBy(steps);
@@ -52,6 +54,8 @@ QSize CUpDownButtons::sizeHint() const
     const int width = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this) + 2;
     return QSize(width, height);
 }
+
+QSize CUpDownButtons::minimumSizeHint() const { return sizeHint(); }
 
 int CUpDownButtons::StepsOf(QEvent* event)
 {

@@ -23,6 +23,7 @@ public:
     void StepBy(int steps);
 
     QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 signals:
     void Stepped(int steps);

@@ -3,6 +3,7 @@
 #include "mainwnd/PelkoraDlg.h"
 
 #include "app/MenuHelpers.h"
+#include "dialogs/SettingsDenoms.h"
 #include "dialogs/SettingsPettyCash.h"
 #include "foundation/EventLog.h"
 #include "mainwnd/MainWndIds.h"
@@ -27,6 +28,7 @@ bool IsBuiltCommand(int id)
     case ID_ACCEL_CLEAR_CASH_COUNT:
     case ID_ACCEL_SELECT_ALL_PETTY_CASH:
     case ID_EDIT_PREFERENCES:
+    case ID_EDIT_CURRENCY_FORMAT:
     case ID_PETTY_HEADER_EDIT_COLUMNS:
         return true;
     default:
@@ -140,6 +142,8 @@ void CPelkoraDlg::CreateCommands()
     connect(Command(ID_EDIT_PREFERENCES), &QAction::triggered, this, [this] { ShowPreferences(0); }, Qt::QueuedConnection);
     connect(Command(ID_PETTY_HEADER_EDIT_COLUMNS), &QAction::triggered, this,
             [this] { ShowPreferences(CSettingsPettyCash::kTemplateId); }, Qt::QueuedConnection);
+    connect(Command(ID_EDIT_CURRENCY_FORMAT), &QAction::triggered, this,
+            [this] { ShowPreferences(CSettingsDenoms::kTemplateId); }, Qt::QueuedConnection);
 }
 
 BOOL CPelkoraDlg::RunCommand(int id)
