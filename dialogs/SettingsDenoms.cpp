@@ -244,11 +244,12 @@ void CSettingsDenoms::BuildControls()
         auto* timer = new QTimer(this);
         timer->setSingleShot(true);
         timer->setInterval(1);
+        timer->setTimerType(Qt::PreciseTimer);
         connect(timer, &QTimer::timeout, this, [this, column] { RefreshSelection(column + 1); });
         m_refreshTimers[column] = timer;
         connect(list, &QTreeWidget::itemSelectionChanged, this, [this, column] { ScheduleRefresh(column); });
         connect(list, &QTreeWidget::customContextMenuRequested, this, [this, list](const QPoint& pos) {
-            ShowDenominationMenu(list, list->viewport()->mapToGlobal(pos), list->itemAt(pos) != nullptr);
+            ShowDenominationMenu(list, list->viewport()->mapToGlobal(pos), list->itemAt(pos));
         });
     }
     QPushButton* moveLeft = MakeButton(IDC_MOVE_LEFT, QStringLiteral("&<"));
@@ -636,6 +637,7 @@ BOOL CSettingsDenoms::RepositionRow(DWORD id)
 
 void CSettingsDenoms::ScheduleRefresh(int list)
 {
+
     // Rows being repositioned keep the controls as they are.
     if (m_refreshEnabled)
         m_refreshTimers[list]->start();
@@ -881,12 +883,15 @@ void CSettingsDenoms::AddToColumn(int column)
     m_changed = TRUE;
 }
 
-void CSettingsDenoms::ShowDenominationMenu(QTreeWidget* list, const QPoint& globalPos, bool rowUnderPoint)
+void CSettingsDenoms::ShowDenominationMenu(QTreeWidget* list, const QPoint& globalPos, QTreeWidgetItem* row)
 {
     const int column = ColumnOf(list);
     // The menu acts on the row it was opened on.
-    if (rowUnderPoint)
+    const bool rowUnderPoint = row != nullptr;
+    if (row) {
+        list->setCurrentItem(row);
         RefreshSelection(column + 1);
+    }
     QMenu menu(this);
     menu.setObjectName(QString::number(IDR_DENOM_MENU));
     const bool onRow = rowUnderPoint && m_shownId != 0;
@@ -914,7 +919,7 @@ void CSettingsDenoms::ShowDenominationMenuForKeyboard(QTreeWidget* list)
         const QRect rect = list->visualItemRect(list->topLevelItem(row));
         at = QPoint(rect.left() + list->iconSize().width() + 8, rect.center().y());
     }
-    ShowDenominationMenu(list, list->viewport()->mapToGlobal(at), row >= 0);
+    ShowDenominationMenu(list, list->viewport()->mapToGlobal(at), row >= 0 ? list->topLevelItem(row) : nullptr);
 }
 
 void CSettingsDenoms::OnBnClickedFormatMenu()

@@ -170,7 +170,8 @@ private:
     void MoveSelected(int fromColumn);
     BOOL RemoveShown();
     void AddToColumn(int column);
-    void ShowDenominationMenu(QTreeWidget* list, const QPoint& globalPos, bool rowUnderPoint);
+    // row: the row under the menu point, which the menu then acts on; null for none.
+    void ShowDenominationMenu(QTreeWidget* list, const QPoint& globalPos, QTreeWidgetItem* row);
     void ShowDenominationMenuForKeyboard(QTreeWidget* list);
 
     // The four change sets from every working copy; FALSE when the page's
