@@ -346,6 +346,11 @@ TEST_F(DenomsPage, ColumnsFollowBitTwoAndEqualAmountsKeepTheirOrder)
         EXPECT_EQ(List(page, 0)->topLevelItem(1)->text(2), gStrings.GetString(IDS_RARE));
         EXPECT_EQ(List(page, 0)->topLevelItem(0)->text(1), QStringLiteral("\u00A30.50"));
         EXPECT_EQ(List(page, 1)->topLevelItem(1)->text(1), QStringLiteral("\u00A35"));
+        Settle();
+        EXPECT_EQ(List(page, 0)->topLevelItem(1)->data(0, Qt::AccessibleTextRole).toString(),
+                  QStringLiteral("Coin. Half B. Value: \u00A30.50. Rare denomination"));
+        EXPECT_EQ(List(page, 1)->topLevelItem(1)->data(2, Qt::AccessibleTextRole).toString(),
+                  QStringLiteral("Banknote. Note. Value: \u00A35"));
 
         // An amount edited to equal another's goes after it.
         SelectRow(page, 0, QStringLiteral("Pound"));
