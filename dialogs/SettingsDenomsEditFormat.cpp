@@ -14,6 +14,7 @@
 
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -29,6 +30,9 @@
 #include <vector>
 
 namespace {
+
+// The title bar's icon, buttons and margins beside the caption.
+constexpr int kCaptionFrameWidth = 140;
 
 // The amount the pattern samples show.
 constexpr double kSampleAmount = 1000.99999;
@@ -161,11 +165,16 @@ void CSettingsDenomsEditFormat::BuildControls()
     m_smallestSpin = spin(IDC_SMALLEST_DENOM_SPIN, m_smallestDenom);
     m_positive = combo(IDC_POSITIVE_FORMAT);
     m_negative = combo(IDC_NEGATIVE_FORMAT);
+    // Room for the longest sample: a full-length symbol, "  ", the number and brackets.
+    for (QComboBox* c : {m_positive, m_negative}) {
+        c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        c->setMinimumContentsLength(kTextLimit + 12);
+    }
     // Room for the widest example, "-$1,234,567.12" in a long symbol.
     const int exampleWidth = m_example1Edit->fontMetrics().horizontalAdvance(QStringLiteral("(XXX 1,234,567.12345)")) + 12;
     m_example1Edit->setMinimumWidth(exampleWidth);
     m_example2Edit->setMinimumWidth(exampleWidth);
-    const int symbolWidth = m_currencySymbol->fontMetrics().horizontalAdvance(QString(kTextLimit, u'0')) + 12;
+    const int symbolWidth = m_currencySymbol->fontMetrics().horizontalAdvance(QString(kTextLimit, u'X')) + 12;
     for (QLineEdit* e : {m_currencySymbol, m_decimalSymbol, m_groupingSymbol, m_smallestDenom})
         e->setMinimumWidth(symbolWidth);
 
@@ -224,7 +233,6 @@ void CSettingsDenomsEditFormat::BuildControls()
     layout->addWidget(examples);
     layout->addLayout(grid);
     layout->addWidget(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(m_currencySymbol, &QLineEdit::textChanged, this, [this] { OnEnChangeCurrencySymbol(); });
     connect(m_decimalSymbol, &QLineEdit::textChanged, this, [this] { OnEnChangeDecimalSymbol(); });
@@ -251,6 +259,13 @@ BOOL CSettingsDenomsEditFormat::OnInitDialog()
     for (QLineEdit* e : {m_currencySymbol, m_decimalSymbol, m_groupingSymbol, m_smallestDenom})
         e->setMaxLength(kTextLimit);
     FillControls();
+    // A fixed size, wide enough for the whole caption (title bars draw it in
+    // bold), with room for the window's icon and buttons.
+    QFont captionFont = font();
+    captionFont.setBold(true);
+    const QSize hint = sizeHint();
+    setFixedSize(std::max(hint.width(), QFontMetrics(captionFont).horizontalAdvance(windowTitle()) + kCaptionFrameWidth),
+                 hint.height());
     return TRUE;
 }
 
