@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 
+class CCountryCurrency;
 class CHistoryDb;
 class QBoxLayout;
 class QCheckBox;
@@ -36,6 +37,7 @@ struct EditedSettings {
     QList<_COL_ID_WIDTH>* pettyCashCols = nullptr;  // the petty-cash list's columns
     SettingsStore* profile = nullptr;               // the "Settings" values
     CHistoryDb* db = nullptr;                       // the history database
+    CCountryCurrency* currency = nullptr;           // the current currency; null: the user's country
 };
 
 class CSettingsPage : public QWidget {

@@ -1,6 +1,10 @@
 #include "foundation/CountryNames.h"
 
 #include "foundation/LocalizedStrings.h"
+#include "foundation/TextCompare.h"
+
+#include <algorithm>
+#include <map>
 
 namespace {
 
@@ -121,3 +125,18 @@ QString GetCountryDisplayName(DWORD code, int uiCountryCode)
 }
 
 QString GetCountryDisplayName(DWORD code) { return GetCountryDisplayName(code, gStrings.GetUiCountryCode()); }
+
+const QList<_NAME_AND_CODE>& GetSortedCountryList()
+{
+    static std::map<int, QList<_NAME_AND_CODE>> lists;
+    const int language = gStrings.GetUiCountryCode() == 7 ? 7 : 1;
+    QList<_NAME_AND_CODE>& list = lists[language];
+    if (list.isEmpty()) {
+        for (const CountryDisplayName& n : kNames)
+            list.append(_NAME_AND_CODE{GetCountryDisplayName(n.code, language), n.code});
+        std::stable_sort(list.begin(), list.end(), [](const _NAME_AND_CODE& a, const _NAME_AND_CODE& b) {
+            return CompareNoCase(a.name, b.name) < 0;
+        });
+    }
+    return list;
+}

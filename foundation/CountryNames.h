@@ -1,7 +1,10 @@
 #pragma once
 // The display names of the countries of the built-in table, in English and
 // Russian, keyed by country code: the texts of the currency-by-country menu.
+#include "foundation/Records.h"
 #include "foundation/WinTypes.h"
+
+#include <QList>
 
 #include <QString>
 
@@ -22,3 +25,10 @@ std::span<const CountryDisplayName> CountryDisplayNames();
 QString GetCountryDisplayName(DWORD code);
 // The same in the language given by a UI country code.
 QString GetCountryDisplayName(DWORD code, int uiCountryCode);
+
+// Every country of CountryDisplayNames() as (name in the UI language, country
+// code), sorted by name ignoring case. The order is the same whatever the
+// user's locale; countries whose names compare equal keep the order of
+// CountryDisplayNames(). Built on first use for each UI language and kept for
+// the run; UI thread only.
+const QList<_NAME_AND_CODE>& GetSortedCountryList();

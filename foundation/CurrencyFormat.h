@@ -22,6 +22,14 @@ struct _CURRENCY_FOTMAT_RAW {
     // Every field back to its default, with the given digit limit.
     void Reset(int digitLimit);
 
+    // TRUE when the decimal symbol is not empty and differs from the currency
+    // and grouping symbols (case-sensitive), so that a formatted amount reads
+    // back as the same number.
+    bool HasDistinctDecimalSymbol() const
+    {
+        return !decCurSym.isEmpty() && decCurSym != curSym && decCurSym != curGrpSym;
+    }
+
     // "ctryCd=0x%x, curSym=\"%s\", ..." for the event log; keeps the last error.
     QString ToLogString() const;
 

@@ -3,6 +3,7 @@
 #include "mainwnd/PelkoraDlg.h"
 
 #include "app/MenuHelpers.h"
+#include "dialogs/SettingsDenoms.h"
 #include "dialogs/SettingsPettyCash.h"
 #include "foundation/EventLog.h"
 #include "mainwnd/MainWndIds.h"
@@ -27,6 +28,7 @@ bool IsBuiltCommand(int id)
     case ID_ACCEL_CLEAR_CASH_COUNT:
     case ID_ACCEL_SELECT_ALL_PETTY_CASH:
     case ID_EDIT_PREFERENCES:
+    case ID_EDIT_CURRENCY_FORMAT:
     case ID_PETTY_HEADER_EDIT_COLUMNS:
     case ID_HELP_ONLINE_MANUAL:
     case ID_HELP_VIDEO_TUTORIAL:
@@ -155,6 +157,8 @@ void CPelkoraDlg::CreateCommands()
     ConnectHelpCommands();
     CreatePettyCashCommands();
     connect(Command(ID_HELP_ABOUT), &QAction::triggered, this, [this] { OnHelpAbout(); }, Qt::QueuedConnection);
+    connect(Command(ID_EDIT_CURRENCY_FORMAT), &QAction::triggered, this,
+            [this] { ShowPreferences(CSettingsDenoms::kTemplateId); }, Qt::QueuedConnection);
 }
 
 BOOL CPelkoraDlg::RunCommand(int id)

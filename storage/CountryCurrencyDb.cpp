@@ -114,9 +114,11 @@ BOOL ReadCountryFormat(CHistoryDb& db, DWORD code, _CURRENCY_FOTMAT_RAW& format)
         return FALSE;
     }
     // A pattern out of range would print every amount as an empty text, and
-    // a bad digit count or step would break rounding.
+    // a bad digit count or step would break rounding. A decimal symbol that is
+    // empty or equal to the currency or grouping symbol shows amounts that
+    // read back as other numbers ("(1.00)" read as -100).
     const bool patternsOk = f.posCurFmt >= 0 && f.posCurFmt <= 3 && f.negCurFmt >= 0 && f.negCurFmt <= 15;
-    if (!patternsOk || !CAmountFormatter::IsValidFormat(f)) {
+    if (!patternsOk || !f.HasDistinctDecimalSymbol() || !CAmountFormatter::IsValidFormat(f)) {
         gEventLog.Log(249, "nCountryCode=0x%x, CFR={%s}", code, f.ToLogString());
         SetLastError(ERROR_INVALID_DATA);
         return FALSE;

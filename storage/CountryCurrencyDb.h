@@ -24,7 +24,9 @@ BOOL ReadCountryDenominations(CHistoryDb& db, DWORD code, QList<_DENOM_ITEM>& li
 // the values format had. FALSE, with format unchanged, when there is no row,
 // a column cannot be read (event 250), the row's code is 0 (event 286), or
 // the stored values are not usable: pattern numbers out of range, fraction
-// digits outside 0..9 or a rounding step the formatter refuses (event 249).
+// digits outside 0..9, a rounding step the formatter refuses, or a decimal
+// symbol that is empty or equal to the currency or grouping symbol (event
+// 249). The row itself is left as it is.
 BOOL ReadCountryFormat(CHistoryDb& db, DWORD code, _CURRENCY_FOTMAT_RAW& format);
 
 // The stored format of a country (not for code 0), else the built-in one.

@@ -149,4 +149,28 @@ TEST(CountryNames, FollowTheUiLanguage)
     EXPECT_EQ(GetCountryDisplayName(7), QStringLiteral("Russia"));
 }
 
+TEST(CountryNames, TheSortedListHasEveryCountryInNameOrderOfItsLanguage)
+{
+    const auto check = [](const char16_t* first, const char16_t* last) {
+        const QList<_NAME_AND_CODE>& list = GetSortedCountryList();
+        ASSERT_EQ(list.size(), qsizetype(CountryDisplayNames().size()));
+        std::set<DWORD> codes;
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            EXPECT_EQ(list[i].name, GetCountryDisplayName(list[i].code));
+            EXPECT_TRUE(codes.insert(list[i].code).second);
+            if (i > 0) {
+                EXPECT_LT(list[i - 1].name.compare(list[i].name, Qt::CaseInsensitive), 0) << i;
+            }
+        }
+        EXPECT_EQ(list.first().name, QString::fromUtf16(first));
+        EXPECT_EQ(list.last().name, QString::fromUtf16(last));
+    };
+    check(u"Albania", u"Zambia");
+    gStrings.LoadLanguage(1049);
+    check(u"Австралия", u"Япония");
+    gStrings.LoadLanguage(1033);
+    // The list of each language is kept: English again after Russian.
+    check(u"Albania", u"Zambia");
+}
+
 } // namespace

@@ -88,6 +88,15 @@ protected:
         ASSERT_TRUE(m_db.Exec(sql, params, nullptr, &error)) << error.toStdString();
     }
 
+    int Scalar(QStringView sql)
+    {
+        int value = -1;
+        EXPECT_EQ(m_db.Query(sql), 1);
+        EXPECT_TRUE(m_db.GetColumnInt(0, value));
+        m_db.FinalizeQuery();
+        return value;
+    }
+
     void AddDenom(DWORD code, const QString& name, double amt, DWORD flags)
     {
         Run(u"INSERT INTO `t2` (`f1`, `f2`, `f3`, `f4`) VALUES (?, ?, ?, ?)",
@@ -204,7 +213,8 @@ TEST_F(CountryCurrencyDbTest, StoredFormatKeepsTheCallersLimitAndFlags)
     EXPECT_EQ(f, expected);
 }
 
-// Values a formatter cannot work with are refused and the caller's format stays.
+// Values a formatter cannot work with, and separators that would make amounts
+// read back as other numbers, are refused; the caller's format and the row stay.
 TEST_F(CountryCurrencyDbTest, StoredFormatIsChecked)
 {
     struct Case {
@@ -223,6 +233,11 @@ TEST_F(CountryCurrencyDbTest, StoredFormatIsChecked)
         {"negative digits", 44, u"INSERT INTO `t3` VALUES (1, 44, '$', 0, 0, '.', ',', -1, 0.01)", 249},
         {"negative step", 44, u"INSERT INTO `t3` VALUES (1, 44, '$', 0, 0, '.', ',', 2, -0.5)", 249},
         {"step beyond 64-bit minor units", 44, u"INSERT INTO `t3` VALUES (1, 44, '$', 0, 0, '.', ',', 2, 1e300)", 249},
+        {"empty decimal symbol", 44, u"INSERT INTO `t3` VALUES (1, 44, '$', 0, 0, '', ',', 2, 0.01)", 249},
+        {"decimal symbol is the currency symbol", 44, u"INSERT INTO `t3` VALUES (1, 44, '$', 0, 0, '$', ',', 2, 0.01)",
+         249},
+        {"decimal symbol is the grouping symbol", 44, u"INSERT INTO `t3` VALUES (1, 44, '$', 0, 0, ',', ',', 2, 0.01)",
+         249},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -234,6 +249,7 @@ TEST_F(CountryCurrencyDbTest, StoredFormatIsChecked)
         EXPECT_FALSE(ReadCountryFormat(m_db, c.code, f));
         EXPECT_EQ(f, before);
         EXPECT_TRUE(Logged(log.Texts(), c.event)) << log.Texts().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(Scalar(u"SELECT count(*) FROM `t3`"), 1);
     }
 }
 
