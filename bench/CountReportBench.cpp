@@ -6,6 +6,7 @@
 // The run ends with the ratio against the shell.
 #include "RealTimeReporter.h"
 #include "HistoryBenchFixture.h"
+#include "Sqlite3Shell.h"
 
 #include "foundation/CountryCurrency.h"
 #include "foundation/CountryTable.h"
@@ -17,8 +18,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
 
 #include <cstdio>
 
@@ -120,29 +119,16 @@ BENCHMARK(BM_WriteCountReport)->Unit(benchmark::kMillisecond)->UseRealTime()->It
 
 void BM_Sqlite3ShellHtml(benchmark::State& state)
 {
-    const QString shell = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
-    if (shell.isEmpty()) {
-        state.SkipWithError("the sqlite3 shell is not installed (apt-get install sqlite3)");
-        return;
-    }
     Fixture& fx = TheFixture();
     if (!fx.ok) {
         state.SkipWithError("fixture count");
         return;
     }
     const QString out = HistoryBench::Folder().filePath(QStringLiteral("sqlite3-shell.htm"));
-    const QStringList args = {QStringLiteral("-html"), fx.dbPath,
-                              QStringLiteral("SELECT f5, f4, f2, f4 * f2 FROM t7 ORDER BY f0; "
-                                             "SELECT f2, datetime(f5, 'unixepoch'), f3, f6 FROM t8 ORDER BY f0;")};
-    for (auto _ : state) {
-        QProcess p;
-        p.setStandardOutputFile(out);
-        p.start(shell, args);
-        if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-            state.SkipWithError("the sqlite3 shell failed");
-            break;
-        }
-    }
+    RunSqlite3Shell(state, {QStringLiteral("-html"), fx.dbPath,
+                            QStringLiteral("SELECT f5, f4, f2, f4 * f2 FROM t7 ORDER BY f0; "
+                                           "SELECT f2, datetime(f5, 'unixepoch'), f3, f6 FROM t8 ORDER BY f0;")},
+                    out);
     state.counters["KB"] = double(QFile(out).size()) / 1e3;
 }
 BENCHMARK(BM_Sqlite3ShellHtml)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
