@@ -219,8 +219,7 @@ QString TotalsTable(const CCountryCurrency& currency, const _COUNT_ITEMS_4_PRINT
     QString value;
     QString cls;
     if (f.ToMinorUnits(diff) == 0) {
-        // What double arithmetic leaves of a balanced count (-0.000001) is 0.
-        value = MakeHtmlSafe(f.FormatAmount(0.0, kRoundToDigits));
+        value = MakeHtmlSafe(f.FormatAmount(diff, kRoundToDigits));
     } else {
         value = FormatString(u"<b>%s</b>", MakeHtmlSafe(f.FormatAmount(diff, kRoundToDigits)));
         // Below 0: more money counted than the drawer should hold.

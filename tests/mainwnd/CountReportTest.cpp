@@ -192,6 +192,8 @@ TEST_F(CountReport, DifferenceIsBoldAndColouredOnlyWhenNotZero)
     // Counted: 7 Dimes and 2 Quarters, 1.20; the double sum is not exactly 1.2.
     const Case cases[] = {
         {1.2, ">$0.00"},
+        // Below half a cent: balanced, and no sign on the zero.
+        {1.196, ">$0.00"},
         {0.7, " class=\"over\"><b>($0.50)</b>"},
         {1.7, " class=\"under\"><b>$0.50</b>"},
     };
