@@ -1,5 +1,6 @@
 #include "PettyCashFixture.h"
 
+#include "common/FileSizeLimit.h"
 #include "app/MessageBoxSeam.h"
 #include "app/PrintDialogSeam.h"
 #include "app/ProcessLauncher.h"
@@ -392,6 +393,27 @@ TEST_F(DoneFlow, TheReportCommandAndRestoringTheLastCount)
     EXPECT_EQ(boxes.Boxes()[0].text,
               QStringLiteral("Do you want to restore the cash count fields to your last count?"));
     EXPECT_EQ(boxes.Boxes()[0].type, UINT(MB_YESNOCANCEL | MB_ICONINFORMATION));
+}
+
+TEST_F(DoneFlow, AReportThatCannotBeWrittenIsReported)
+{
+    Open(kUS);
+    TypeCount({{"Dimes", "4"}}, "40", "Ann");
+    MessageBoxScript boxes;
+    LogCapture log;
+    {
+        const FileSizeLimit limit(2048);
+        EXPECT_EQ(m_dlg->OpenCountReport(nullptr, FALSE), -1);
+    }
+    ASSERT_EQ(boxes.Boxes().size(), 1);
+    EXPECT_EQ(boxes.Boxes()[0].text,
+              QStringLiteral("ERROR: Failed to create the report view...\nContact developers at support@vontaro.example"));
+    EXPECT_EQ(boxes.Boxes()[0].type, UINT(MB_ICONERROR));
+    EXPECT_EQ(log.Texts().filter(QStringLiteral("[201] p=px")).size(), 1);
+    EXPECT_TRUE(OpenPrintWindows().isEmpty());
+    EXPECT_TRUE(QDir(PrivateTempFolder::Path())
+                    .entryList({QStringLiteral("Vontaro_Cash_Count_Report_View_*")}, QDir::Files)
+                    .isEmpty());
 }
 
 } // namespace
