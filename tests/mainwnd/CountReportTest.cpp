@@ -1,5 +1,6 @@
 #include "mainwnd/CountReport.h"
 
+#include "NoPrivateFolder.h"
 #include "common/FileSizeLimit.h"
 #include "common/TestEnv.h"
 #include "foundation/Clock.h"
@@ -281,12 +282,12 @@ TEST_F(CountReportFiles, ReportWindowPagesHaveFilesOfTheirOwnOthersShareOne)
 
 TEST_F(CountReportFiles, AFailedWriteLeavesNoFile)
 {
+    // Cut off part-way, as on a full disk.
     _COUNT_ITEMS_4_PRINT c = Count({1});
     for (int i = 0; i < 200; ++i)
         c.cntPttyCsh.append(Petty(QStringLiteral("Item %1").arg(i), 1.0));
     for (const int mode : {2, 1}) {
         SCOPED_TRACE(mode);
-        LogCapture log;
         QString path = QStringLiteral("unchanged");
         {
             const FileSizeLimit limit(4096);
@@ -294,10 +295,15 @@ TEST_F(CountReportFiles, AFailedWriteLeavesNoFile)
         }
         EXPECT_EQ(path, QStringLiteral("unchanged"));
         EXPECT_TRUE(Reports().isEmpty());
-        ASSERT_EQ(log.Texts().size(), 1);
-        EXPECT_TRUE(log.Texts()[0].startsWith(QStringLiteral("[514] file=\"") + PrivateTempFolder::Path()));
-        EXPECT_TRUE(log.Texts()[0].contains(QStringLiteral("CI={id=0, usrNm=\"Ann\"")));
     }
+
+    // No private folder to write in.
+    LogCapture log;
+    {
+        const NoPrivateFolder noFolder;
+        EXPECT_FALSE(WriteCountReportHtml(Ctx(), 2, c, nullptr));
+    }
+    EXPECT_EQ(log.Texts(), QStringList{QStringLiteral("[514] file=\"\", CI={") + c.ToLogString() + u'}'});
 }
 
 } // namespace

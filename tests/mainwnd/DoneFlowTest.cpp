@@ -1,6 +1,6 @@
+#include "NoPrivateFolder.h"
 #include "PettyCashFixture.h"
 
-#include "common/FileSizeLimit.h"
 #include "app/MessageBoxSeam.h"
 #include "app/PrintDialogSeam.h"
 #include "app/ProcessLauncher.h"
@@ -402,7 +402,7 @@ TEST_F(DoneFlow, AReportThatCannotBeWrittenIsReported)
     MessageBoxScript boxes;
     LogCapture log;
     {
-        const FileSizeLimit limit(2048);
+        const NoPrivateFolder noFolder;
         EXPECT_EQ(m_dlg->OpenCountReport(nullptr, FALSE), -1);
     }
     ASSERT_EQ(boxes.Boxes().size(), 1);
@@ -411,9 +411,6 @@ TEST_F(DoneFlow, AReportThatCannotBeWrittenIsReported)
     EXPECT_EQ(boxes.Boxes()[0].type, UINT(MB_ICONERROR));
     EXPECT_EQ(log.Texts().filter(QStringLiteral("[201] p=px")).size(), 1);
     EXPECT_TRUE(OpenPrintWindows().isEmpty());
-    EXPECT_TRUE(QDir(PrivateTempFolder::Path())
-                    .entryList({QStringLiteral("Vontaro_Cash_Count_Report_View_*")}, QDir::Files)
-                    .isEmpty());
 }
 
 } // namespace
