@@ -7,6 +7,7 @@
 // the ratios against it.
 #include "HistoryBenchFixture.h"
 #include "RealTimeReporter.h"
+#include "Sqlite3Shell.h"
 
 #include "foundation/CountryCurrency.h"
 #include "foundation/CountryTable.h"
@@ -17,8 +18,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
 
 #include <cstdio>
 #include <string>
@@ -133,11 +132,6 @@ BENCHMARK(BM_QueryTotalFilterKeepsOnePercent)->Unit(benchmark::kMillisecond)->Us
 // The sqlite3 shell writing the counts joined with their lines as CSV.
 void BM_Sqlite3ShellCsv(benchmark::State& state)
 {
-    const QString shell = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
-    if (shell.isEmpty()) {
-        state.SkipWithError("the sqlite3 shell is not installed (apt-get install sqlite3)");
-        return;
-    }
     CHistoryDb db;
     QString path;
     if (!HistoryBench::OpenCopy(db, kCounts, 0, 0) || !db.GetPath(path)) {
@@ -150,15 +144,7 @@ void BM_Sqlite3ShellCsv(benchmark::State& state)
         QStringLiteral("-csv"), path,
         QStringLiteral("SELECT t6.*, t7.* FROM t6 JOIN t7 ON t7.f1 = t6.f0 ORDER BY t6.f2 DESC; "
                        "SELECT t6.*, t8.* FROM t6 JOIN t8 ON t8.f1 = t6.f0 ORDER BY t6.f2 DESC;")};
-    for (auto _ : state) {
-        QProcess p;
-        p.setStandardOutputFile(out);
-        p.start(shell, args);
-        if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-            state.SkipWithError("the sqlite3 shell failed");
-            break;
-        }
-    }
+    RunSqlite3Shell(state, args, out);
     state.counters["MB"] = double(QFile(out).size()) / 1e6;
 }
 BENCHMARK(BM_Sqlite3ShellCsv)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);

@@ -28,9 +28,12 @@
 #include <QString>
 #include <QVariant>
 
+#include <optional>
+
 class CPelkoraApp;
 class QAction;
 class QComboBox;
+class QCloseEvent;
 class QKeyEvent;
 class QLabel;
 class QLineEdit;
@@ -257,6 +260,57 @@ public:
     CPettyCashList* PettyList() const { return m_pettyList; }
     PettyCellEditor* CellEditor() const { return m_cellEditor; }
 
+    // Done: who counted is checked and stored with the program data, the
+    // count becomes the snapshot "LastCount", goes into the history and is
+    // printed; then the sheet is cleared for the next count or the program
+    // closes (CloseAppAfterDoneBtn, and always after an empty sheet).
+    //
+    // OnDone: -1 when the flow stopped (the Counted-By reminder started, a
+    // step failed, or the report was not shown), 1 when the sheet was empty,
+    // 0 when the count was finished. A count that is stored and then not
+    // shown stays on the sheet; Done on the same count again does not store
+    // it twice.
+    void OnBnClickedDone();
+    void OnFileDone();
+    void DoDone(BOOL checkUser);
+    int OnDone(BOOL skipUserCheck);
+
+    // The count snapshots "LastCount" (the last finished count) and
+    // "LastCountOnCancel" (the sheet at the last close). Saving writes the
+    // sheet's items with the current country (nothing when skipWhenEmpty and
+    // no piece is counted); restoring puts the counts back only when the
+    // snapshot is of the current country.
+    BOOL SaveCountSnapshot(const QString& name, BOOL skipWhenEmpty);
+    BOOL RestoreCountSnapshot(const QString& name, BOOL recalc);
+    // "LastCount" can be read and holds no count or one of the current country.
+    BOOL HasRestorableLastCount();
+    // "Restore &Last Cash Count..." asks first unless the sheet is empty; Ctrl+R does not.
+    void OnFileRestoreLastCashCount();
+    void OnAccelRestoreLastCashCount();
+    void RestoreLastCount();
+
+    // The count report. CollectCountInfo fills the record from the sheet as
+    // it stands (dated now). OpenCountReport writes the report of the record
+    // (of the sheet when null) and opens it as OpenRptsIn says; modal asks the
+    // report window to run modally and close the program afterwards. 1 shown,
+    // 0 left unopened at the user's choice, -1 failed (after an error box).
+    BOOL CollectCountInfo(_COUNT_ITEMS_4_PRINT& count);
+    int OpenCountReport(const _COUNT_ITEMS_4_PRINT* count, BOOL modal);
+    void OnReportsCashCountingReport();
+
+    // Closing. OnClose keeps the sheet as "LastCountOnCancel", closes the
+    // report windows and saves the state; FALSE when a report window that is
+    // still printing refused to close (the window then stays open).
+    // CloseReportWindowsForExit is FALSE only for that refusal.
+    // SaveStateForExit runs SavePersistentState once, under the wait cursor.
+    // SavePersistentState writes the petty-cash column layout, the program
+    // data, the changed petty-cash items and the folder settings; FALSE when
+    // any of them failed (the others are still written).
+    BOOL OnClose();
+    BOOL CloseReportWindowsForExit();
+    void SaveStateForExit();
+    BOOL SavePersistentState();
+
     CPelkoraApp& App() { return m_app; }
     PettyCashLists& PettyCash() { return m_pettyCash; }
     CountedByUserLists& CountedByUsers() { return m_countedByUsers; }
@@ -272,6 +326,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    // A close of the window runs OnClose, once; one arriving after the window
+    // has ended changes nothing.
+    void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -354,6 +411,11 @@ private:
     BOOL SaveOnePettyItem(DWORD id);
     // The date as the list shows it; empty when it is not valid.
     QString FormatPettyDate(const OleDateTime& date) const;
+    // The commands of the Done flow, the snapshots and the count report.
+    void CreateDoneCommands();
+    // Connects "&DONE" and puts back the count left at the last close
+    // (RestoreCshCntOnCncl).
+    void InitDoneFlow();
     void OnFileExit();
     void OnSelectAllPettyCashItems();
     // F1: the online manual.
@@ -432,6 +494,12 @@ private:
     QTimer* m_blinkTimer = nullptr;
 
     QString m_titleNote;
+
+    // The count the last Done stored while it stays on the sheet (its report
+    // was not shown); forgotten when the sheet is cleared.
+    std::optional<_COUNT_ITEMS_4_PRINT> m_storedCount;
+    bool m_closing = false;     // OnClose is running
+    bool m_exitSaved = false;   // the state was saved for the exit: the window is ending
 };
 
 // The extent of a text in the font of a dialog's control; FALSE when the

@@ -370,6 +370,7 @@ void CPelkoraDlg::OnEnChangeCashDrawerAmount() { RecalcTotals(TRUE, nullptr); }
 
 void CPelkoraDlg::ClearCount()
 {
+    m_storedCount.reset();
     m_totalsEnabled = FALSE;
     for (const _DENOM_GUI_ITEM& row : m_app.Currency().Rows()) {
         if (QLineEdit* edit = CountEdit(row))

@@ -115,6 +115,7 @@ BOOL CPelkoraDlg::OnInitDialog()
     SetEditTextUntruncated(m_cashDrawer, m_app.Currency().GetFormatter().FormatAmount(
                                              m_app.PersistentData().drwAmt,
                                              CAmountFormatter::FA_NO_SYMBOL | CAmountFormatter::FA_ROUND_TO_DIGITS));
+    InitDoneFlow();
 
     if (!ApplyPettyColumnOrder())
         gEventLog.LogId(544);

@@ -42,6 +42,10 @@ bool IsBuiltCommand(int id)
     case ID_PETTY_MENU_REMOVE:
     case ID_PETTY_MENU_SELECT_ALL:
     case ID_HELP_ABOUT:
+    case ID_REPORTS_CASH_COUNT_REPORT:
+    case ID_FILE_DONE:
+    case ID_FILE_RESTORE_LAST_COUNT:
+    case ID_ACCEL_RESTORE_LAST_COUNT:
         return true;
     default:
         return false;
@@ -156,6 +160,7 @@ void CPelkoraDlg::CreateCommands()
             [this] { ShowPreferences(CSettingsPettyCash::kTemplateId); }, Qt::QueuedConnection);
     ConnectHelpCommands();
     CreatePettyCashCommands();
+    CreateDoneCommands();
     connect(Command(ID_HELP_ABOUT), &QAction::triggered, this, [this] { OnHelpAbout(); }, Qt::QueuedConnection);
     connect(Command(ID_EDIT_CURRENCY_FORMAT), &QAction::triggered, this,
             [this] { ShowPreferences(CSettingsDenoms::kTemplateId); }, Qt::QueuedConnection);
@@ -203,6 +208,9 @@ BOOL CPelkoraDlg::OnUpdateCmdUI(CCmdUI& cmdUI)
     }
     case ID_VIEW_EXPAND_PETTY_CASH_LIST:
         cmdUI.SetCheck(m_pettyListExpanded ? 1 : 0);
+        return TRUE;
+    case ID_FILE_RESTORE_LAST_COUNT:
+        cmdUI.Enable(HasRestorableLastCount());
         return TRUE;
     default:
         return FALSE;

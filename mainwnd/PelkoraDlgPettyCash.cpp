@@ -12,8 +12,8 @@
 #include "foundation/LocalizedStrings.h"
 #include "foundation/StringIds.h"
 #include "foundation/TextUtils.h"
-#include "foundation/UserLocale.h"
 #include "mainwnd/MainWndIds.h"
+#include "mainwnd/PettyCashDate.h"
 #include "mainwnd/PettyCellEditor.h"
 #include "storage/AppSettings.h"
 #include "storage/HistoryDb.h"
@@ -54,18 +54,6 @@ constexpr int kDescriptionRole = Qt::UserRole + 1;
 constexpr int kColumnIdRole = Qt::UserRole;
 
 bool IsKnownColumn(int id) { return id == ColItem || id == ColDate || id == ColAmt || id == ColUser; }
-
-// The locale whose date form the list uses: the user's.
-QLocale UserDateLocale() { return QLocale(PosixLocaleName::Parse(UserLocale::Name()).LanguageTerritory()); }
-
-QString UserDatePattern()
-{
-    const QLocale locale = UserDateLocale();
-    QString pattern = locale.dateFormat(QLocale::ShortFormat);
-    if (pattern.isEmpty())
-        pattern = GetMonthDayDatePattern(locale, FALSE);
-    return pattern.isEmpty() ? QStringLiteral("M/d") : pattern;
-}
 
 // Calls back when the mouse button is released over a watched widget.
 class ReleaseWatcher : public QObject {
@@ -386,10 +374,7 @@ BOOL CPelkoraDlg::ResetPettyColumns(BOOL defaults)
 
 QString CPelkoraDlg::FormatPettyDate(const OleDateTime& date) const
 {
-    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
-    if (!date.GetComponents(y, mo, d, h, mi, s))
-        return QString();
-    return UserDateLocale().toString(QDate(y, mo, d), UserDatePattern());
+    return FormatPettyCashDate(date, UserDateLocale(), UserDatePattern());
 }
 
 QString CPelkoraDlg::FormatPettyCell(int columnId, const _PTTY_CASH_ITM& item, int mode)

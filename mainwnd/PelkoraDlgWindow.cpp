@@ -89,8 +89,12 @@ void CPelkoraDlg::OnCountedByBlinkTick()
     if (!m_blinkActive)
         return;
     SetCountedByHighlight(!m_countedByHighlight);
-    if (--m_blinkTicks < 0)
+    if (--m_blinkTicks < 0) {
         StopCountedByBlink();
+        // A reminder that allows going on finishes the count without a name.
+        if (m_blinkMode != 2)
+            DoDone(FALSE);
+    }
 }
 
 void CPelkoraDlg::SetCountedByHighlight(bool on)

@@ -44,7 +44,12 @@ protected:
         opts.SkipRareDenoms = skipRare;
         opts.IncludeRareDenoms = includeRare;
         Open(kUS);
+        KeepDoneFromRunning();
     }
+
+    // The key tests watch "&DONE" being pressed; the Done flow itself would
+    // close the window.
+    void KeepDoneFromRunning() { QObject::disconnect(Done(), &QPushButton::clicked, m_dlg.get(), nullptr); }
 
     // The control of the window that holds the focus (the combo box, not its edit).
     QString FocusedControl() const
@@ -131,6 +136,7 @@ TEST_F(MainWindow, EnterInCountedByPressesDoneUnlessANameIsRequired)
     };
     const Case cases[] = {{"Ann", 2, 1}, {"", 2, 0}, {"   ", 2, 0}, {"", 1, 1}, {"", 0, 1}};
     Open(kUS);
+    KeepDoneFromRunning();
     QComboBox* combo = CountedBy();
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << '"' << c.text << "\", CountedByCheck " << c.check);
@@ -259,7 +265,7 @@ TEST_F(MainWindow, MenuBarHoldsEveryCommandBelowWhichTheControlsLie)
         {4, 32893, "Request A&ccessibility Improvement..."}, {4, 32910, "Suggest An &Improvement..."},
         {4, 32774, "&About Pelkora..."},
     };
-    const std::vector<int> working = {32773, 32774, 32775, 32777, 32779, 32876, 32881, 32912, 32913};
+    const std::vector<int> working = {32772, 32773, 32774, 32775, 32776, 32777, 32779, 32859, 32876, 32881, 32912, 32913};
     for (const Item& item : items) {
         SCOPED_TRACE(item.id);
         QWidget* holder = FindMenuContainingId(menus[item.menu]->menu(), item.id);

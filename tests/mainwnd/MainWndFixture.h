@@ -56,6 +56,9 @@ protected:
         });
         // A screen that takes the window at its first font size.
         SetMonitors({Monitor(QRect(0, 0, 3840, 2160), QRect(0, 0, 3840, 2120), true)});
+        // No window starts with a count that another test's window left.
+        m_app.Profile().DeleteValue(QStringLiteral("LastCount"));
+        m_app.Profile().DeleteValue(QStringLiteral("LastCountOnCancel"));
     }
     void TearDown() override
     {
