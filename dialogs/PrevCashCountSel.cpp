@@ -163,6 +163,7 @@ CPrevCashCountSel::CPrevCashCountSel(const PREV_COUNTS_SOURCES& sources, QWidget
     : CDialog(parent), m_sources(sources)
 {
     InitPrevCashCountSelResources();
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     m_srch.srchTp = 1;
     m_srch.asc = 1;
     m_srch.scs = {3, 0};
@@ -357,7 +358,9 @@ BOOL CPrevCashCountSel::OnInitDialog()
         m_countedBy->addItem(QString());
     else
         m_countedBy->addItems(m_sources.countedBy);
-    m_countedBy->setCurrentIndex(0);
+    // Nobody is chosen: the search covers every person until one is.
+    m_countedBy->setCurrentIndex(-1);
+    m_countedBy->clearEditText();
 
     const QString valueFor = gStrings.GetString(IDS_ACC_VALUE_FOR);
     for (int i = 0; i < 4; ++i) {

@@ -504,6 +504,7 @@ private:
 
     // The country items, one of them checked.
     QActionGroup* m_countryItems = nullptr;
+    QActionGroup* m_countryLetters = nullptr;
     bool m_countryMenuBuilt = false;
     SystemInfoTextSource m_systemInfoText;
 };

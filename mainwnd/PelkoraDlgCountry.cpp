@@ -75,6 +75,9 @@ BOOL CPelkoraDlg::BuildCountryMenu()
 
     m_countryItems = new QActionGroup(this);
     m_countryItems->setExclusive(true);
+    // The letter of the checked country is checked too; none for "&Default".
+    m_countryLetters = new QActionGroup(this);
+    m_countryLetters->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
     const auto addCountry = [this](QMenu* menu, QAction* item, int id) {
         item->setCheckable(true);
         m_countryItems->addAction(item);
@@ -108,6 +111,7 @@ BOOL CPelkoraDlg::BuildCountryMenu()
                 continue;
             }
             popup->menuAction()->setCheckable(true);
+            m_countryLetters->addAction(popup->menuAction());
             groups.append({letter, popup});
             group = groups.end() - 1;
         }
@@ -145,12 +149,14 @@ BOOL CPelkoraDlg::UpdateCountryMenuCheck(DWORD code)
         gEventLog.Log(943, u"mID=%d", id);
         return FALSE;
     }
-    // The group unchecks the country checked before, in whichever popup.
+    // The groups uncheck the country and the letter checked before, in
+    // whichever popup.
     item->setChecked(true);
-    for (QAction* entry : countries->actions()) {
-        if (QMenu* letter = entry->menu())
-            entry->setChecked(letter == popup);
-    }
+    auto* letter = qobject_cast<QMenu*>(popup);
+    if (letter && letter != countries)
+        letter->menuAction()->setChecked(true);
+    else if (QAction* checked = m_countryLetters->checkedAction())
+        checked->setChecked(false);
     SetTitleNote(code == 0 ? QString() : GetCountryDisplayName(code));
     return TRUE;
 }

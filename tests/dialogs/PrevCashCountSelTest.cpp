@@ -499,7 +499,11 @@ TEST_F(PrevCashCounts, PersonsAndAccessibleNames)
         auto* person = Ctl<QComboBox>(dlg, Dlg::IDC_COUNTED_BY);
         ASSERT_EQ(person->count(), 2);
         EXPECT_EQ(person->itemText(1), QStringLiteral("Bo"));
+        EXPECT_EQ(person->currentText(), QString()) << "nobody chosen yet";
+        ClickOk(dlg);
     });
+    ASSERT_EQ(m_presenter.calls.size(), 1);
+    EXPECT_EQ(m_presenter.calls[0].cntdBy, QString()) << "every person's counts";
 }
 
 TEST_F(PrevCashCounts, AFailedSearchOrPresentationKeepsTheDialogOpen)
