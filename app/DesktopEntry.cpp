@@ -92,6 +92,8 @@ BOOL ReadDesktopEntry(const QString& path, DesktopEntry& entry)
             e.name = value;
         } else if (key == QStringLiteral("Icon")) {
             e.icon = value;
+        } else if (key == QStringLiteral("Categories")) {
+            e.categories = value.split(QLatin1Char(';'), Qt::SkipEmptyParts);
         }
     }
     if (!hasExec)

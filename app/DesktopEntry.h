@@ -13,6 +13,7 @@ struct DesktopEntry {
     QString exec;   // the Exec value, string escapes already undone
     QString name;   // Name, for %c
     QString icon;   // Icon, for %i
+    QStringList categories;  // Categories ("Office", "Spreadsheet" ...)
 };
 
 // Finds the entry of a desktop file id ("firefox-esr.desktop") in the

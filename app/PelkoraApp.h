@@ -119,6 +119,8 @@ public:
     BOOL IsWin7OrLater() const { return m_isWin7OrLater; }
     BOOL IsWin10OrLater() const { return m_isWin10OrLater; }
 
+    // Makes a country the current currency through the country loader.
+    BOOL LoadCountry(DWORD code) { return m_countryLoader && m_countryLoader(m_db, m_profile, code) ? TRUE : FALSE; }
     void SetCountryLoader(CountryLoader loader) { m_countryLoader = std::move(loader); }
     void SetMainWindowFactory(MainWindowFactory factory) { m_mainWindowFactory = std::move(factory); }
     void SetStringLoader(StringLoader loader) { m_stringLoader = std::move(loader); }

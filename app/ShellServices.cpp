@@ -92,19 +92,20 @@ QWidget* BoxOwner()
     return nullptr;
 }
 
-void OpenProductPage(const char* pathAndQuery, int eventId)
+} // namespace
+
+BOOL OpenWebPage(QWidget* owner, const QString& url, int eventId)
 {
-    const QString url = ProductPageUrl(QString::fromUtf8(pathAndQuery));
-    if (OpenUrl(BoxOwner(), url))
-        return;
+    if (OpenUrl(owner, url))
+        return TRUE;
     const DWORD error = GetLastError();
     gEventLog.Log(eventId, "url=\"%s\"", url);
-    ShowMessageBox(BoxOwner(), FormatString(gStrings.GetString(IDS_ERR_OPEN_URL), url, int(error), GetErrorText(error)),
-                   QString(), MB_OK | MB_ICONERROR);
+    ShowMessageBox(owner ? owner : BoxOwner(),
+                   FormatString(gStrings.GetString(IDS_ERR_OPEN_URL), url, int(error), GetErrorText(error)), QString(),
+                   MB_OK | MB_ICONERROR);
     SetLastError(error);
+    return FALSE;
 }
-
-} // namespace
 
 BOOL ShellExecuteOpen(QWidget* owner, const QString& target, int mode)
 {
@@ -241,13 +242,13 @@ QString ProductPageUrl(const QString& pathAndQuery)
 
 BOOL OpenOnlineHelp()
 {
-    OpenProductPage("/php/docs.php?what=plkra&ver=%VER%", 516);
+    OpenWebPage(BoxOwner(), ProductPageUrl(QStringLiteral("/php/docs.php?what=plkra&ver=%VER%")), 516);
     return TRUE;
 }
 
 BOOL OpenVideoTutorials()
 {
-    OpenProductPage("/php/screencasts.php?what=plkra&ver=%VER%", 517);
+    OpenWebPage(BoxOwner(), ProductPageUrl(QStringLiteral("/php/screencasts.php?what=plkra&ver=%VER%")), 517);
     return TRUE;
 }
 

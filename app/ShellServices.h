@@ -62,6 +62,11 @@ int SettingsValueExists(const QString& name);
 // with "%VER%" replaced by the URL-encoded program version.
 QString ProductPageUrl(const QString& pathAndQuery);
 
+// Opens a web page (OpenUrl). On failure the event eventId with the URL is
+// logged and the error box with the URL and the error's text is shown (over
+// owner, else the active window); FALSE with the error as last error.
+BOOL OpenWebPage(QWidget* owner, const QString& url, int eventId);
+
 // The online manual and the video tutorials in the browser. A failure is
 // logged (516, 517) and shown in an error box; always TRUE, as the F1
 // handler of every window.

@@ -126,10 +126,12 @@ QString GetCountryDisplayName(DWORD code, int uiCountryCode)
 
 QString GetCountryDisplayName(DWORD code) { return GetCountryDisplayName(code, gStrings.GetUiCountryCode()); }
 
-const QList<_NAME_AND_CODE>& GetSortedCountryList()
+const QList<_NAME_AND_CODE>& GetSortedCountryList() { return GetSortedCountryList(gStrings.GetUiCountryCode()); }
+
+const QList<_NAME_AND_CODE>& GetSortedCountryList(int uiCountryCode)
 {
     static std::map<int, QList<_NAME_AND_CODE>> lists;
-    const int language = gStrings.GetUiCountryCode() == 7 ? 7 : 1;
+    const int language = uiCountryCode == 7 ? 7 : 1;
     QList<_NAME_AND_CODE>& list = lists[language];
     if (list.isEmpty()) {
         for (const CountryDisplayName& n : kNames)

@@ -26,9 +26,12 @@ QString GetCountryDisplayName(DWORD code);
 // The same in the language given by a UI country code.
 QString GetCountryDisplayName(DWORD code, int uiCountryCode);
 
-// Every country of CountryDisplayNames() as (name in the UI language, country
-// code), sorted by name ignoring case. The order is the same whatever the
-// user's locale; countries whose names compare equal keep the order of
-// CountryDisplayNames(). Built on first use for each UI language and kept for
-// the run; UI thread only.
+// Every country of CountryDisplayNames() as (name, country code) in the
+// language of the UI country code (7 Russian, anything else English), sorted
+// by name ignoring case. The order is the same whatever the user's locale, so
+// a menu never reorders with the regional settings; countries whose names
+// compare equal keep the order of CountryDisplayNames(). Built on first use
+// for each language and kept for the run; UI thread only.
+const QList<_NAME_AND_CODE>& GetSortedCountryList(int uiCountryCode);
+// The same in the UI language in use.
 const QList<_NAME_AND_CODE>& GetSortedCountryList();

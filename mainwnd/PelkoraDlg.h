@@ -28,10 +28,12 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <optional>
 
 class CPelkoraApp;
 class QAction;
+class QActionGroup;
 class QComboBox;
 class QCloseEvent;
 class QKeyEvent;
@@ -310,6 +312,61 @@ public:
     BOOL CloseReportWindowsForExit();
     void SaveStateForExit();
     BOOL SavePersistentState();
+    // The currency-by-country menu ("Currency by &Country", the first item
+    // of the View menu) and "Hide &Rare Denominations".
+    //
+    // BuildCountryMenu fills the menu once: "&Default (own country)" (greyed
+    // when the user's country has no name), one popup per first letter of
+    // the sorted country names, then commands 105 and 106. FALSE when an
+    // item could not be made.
+    BOOL BuildCountryMenu();
+    // Checks the country's item and its letter popup, and shows the
+    // country's name in the title (none for the user's own country, code 0).
+    BOOL UpdateCountryMenuCheck(DWORD code);
+    // The menu states that follow the current country: its check, the rare
+    // item, and "Restore &Last Cash Count..." (only with a restorable last count).
+    BOOL ApplyMenuStates();
+    // "Hide &Rare Denominations": enabled when the currency has a rare
+    // denomination, checked while rare rows are hidden.
+    BOOL UpdateRareMenuItem();
+    void OnViewCurrencyByCountry(int id);
+    void OnViewHideRareDenominations();
+    // Makes the country current and rebuilds the count sheet and the
+    // petty-cash columns for it; with reset (the current country again) the
+    // counts are kept. The cash drawer amount is kept as a number. A country
+    // that cannot be loaded falls back to the user's own one. Without reset,
+    // the current country does nothing. TRUE on success. The window is never
+    // hidden meanwhile: its painting is held until the rebuild is done.
+    BOOL ApplyCountry(DWORD code, BOOL reset);
+    // ApplyCountry; when it fails, the fatal message, and the window closes.
+    BOOL SwitchCountry(DWORD code, BOOL reset);
+
+    // The Help menu's web pages and the feedback forms.
+    enum : int { FeedbackInfo = 0, FeedbackGlitch = 1 };
+    // Opens the feedback form of the kind; its description is the
+    // computer's diagnostic text (with display details when asked), then
+    // extra. FALSE when the page could not be opened (reported).
+    BOOL OpenFeedbackPage(int kind, const QString& extra, BOOL includeDescription, BOOL withDisplayDetails);
+    // Where the diagnostic text comes from: GetSystemInfoText unless set.
+    using SystemInfoTextSource = std::function<QString(BOOL withDisplayDetails)>;
+    void SetSystemInfoTextSource(SystemInfoTextSource source) { m_systemInfoText = std::move(source); }
+    void OnHelpFaq();
+    void OnHelpCheckForUpdates();
+    void OnHelpHowToUninstall();
+    void OnHelpUserFeedback();
+    void OnHelpReportBug();
+    void OnHelpSuggestImprovement();
+    void OnHelpRequestAccessibility();
+    void OnViewRequestAddCountry();
+    void OnViewSendCurrencyCorrection();
+
+    // "Previous Cash &Counts...": the selection dialog, run modally.
+    void OnReportsPreviousCashCounts();
+    // Presents counts found in the history: a CSV file (written, and opened
+    // when srch.open4View) or the printable page in the way OpenRptsIn
+    // chooses. 1 shown or written; 0 the CSV file failed, -1 the page
+    // failed or no counts were given; every failure is reported to the user.
+    int PresentCountHistory(const QList<_COUNT_ITEMS_4_PRINT>* counts, const _HISTORY_SEARCH_PARAMS& srch);
 
     CPelkoraApp& App() { return m_app; }
     PettyCashLists& PettyCash() { return m_pettyCash; }
@@ -376,11 +433,15 @@ private:
     // back the accessibility names and servers, destroys the rows.
     void OnDestroy();
 
-    // Loads the current country's currency again and rebuilds the count
-    // sheet's rows; with reset the counts entered are kept.
-    BOOL ReapplyCurrentCountry(BOOL reset);
-    // The petty-cash list's column layout into PettyCashCols, and the
-    // list's columns and rows built from it.
+    // "Currency by &Country"; null when the menu bar lacks it.
+    QMenu* CountryMenu() const;
+    // The commands of the web pages and of the previous counts, connected
+    // to their handlers.
+    void ConnectLinkCommands();
+    void ConnectHistoryCommands();
+    // A feedback form's address with the description filled in.
+    QString FeedbackPageUrl(int kind, const QString& description);
+    QString SystemInfoText(BOOL withDisplayDetails) const;
 
     void SetCountedByHighlight(bool on);
     qintptr OnAppMessage(UINT message, qintptr wParam, qintptr lParam, const QVariant& data);
@@ -500,6 +561,11 @@ private:
     std::optional<_COUNT_ITEMS_4_PRINT> m_storedCount;
     bool m_closing = false;     // OnClose is running
     bool m_exitSaved = false;   // the state was saved for the exit: the window is ending
+    // The country items, one of them checked.
+    QActionGroup* m_countryItems = nullptr;
+    QActionGroup* m_countryLetters = nullptr;
+    bool m_countryMenuBuilt = false;
+    SystemInfoTextSource m_systemInfoText;
 };
 
 // The extent of a text in the font of a dialog's control; FALSE when the

@@ -180,6 +180,12 @@ BOOL CPelkoraDlg::SaveCountSnapshot(const QString& name, BOOL skipWhenEmpty)
         gEventLog.Log(512, u"key=\"%s\", b0=%d, ctryCd=0x%x, cnt=%d", name, skipWhenEmpty, code, int(items.size()));
         return FALSE;
     }
+    // "Restore &Last Cash Count..." and its key follow the snapshot at once,
+    // not only when the menu next opens.
+    if (name == kLastCount) {
+        if (QAction* restore = Command(ID_FILE_RESTORE_LAST_COUNT))
+            restore->setEnabled(HasRestorableLastCount());
+    }
     return TRUE;
 }
 

@@ -72,6 +72,8 @@ BOOL CPelkoraDlg::OnInitDialog()
     setAcceptDrops(true);
     m_totalsEnabled = FALSE;
 
+    if (!BuildCountryMenu())
+        gEventLog.LogId(532);
     RemoveUninstallMenuItem();
 
     const _APP_SETTINGS& opts = m_app.Settings().opts;
@@ -86,6 +88,8 @@ BOOL CPelkoraDlg::OnInitDialog()
     if (!CreateDenominationRows())
         gEventLog.LogId(537);
     SetPettyCashListExpanded(opts.ExpandPettyCashLst ? 1 : 0);
+    if (!ApplyMenuStates())
+        gEventLog.LogId(538);
     // The rows decide the window's final size, which can exceed the
     // template's: a window that outgrew its screen is built again smaller
     // rather than shown cut off.

@@ -46,13 +46,25 @@ bool IsBuiltCommand(int id)
     case ID_FILE_DONE:
     case ID_FILE_RESTORE_LAST_COUNT:
     case ID_ACCEL_RESTORE_LAST_COUNT:
+    case ID_HELP_FAQ:
+    case ID_HELP_CHECK_FOR_UPDATES:
+    case ID_HELP_HOW_TO_UNINSTALL:
+    case ID_HELP_USER_FEEDBACK:
+    case ID_HELP_REPORT_BUG:
+    case ID_HELP_SUGGEST_IMPROVEMENT:
+    case ID_HELP_REQUEST_ACCESSIBILITY:
+    case ID_VIEW_REQUEST_ADD_COUNTRY:
+    case ID_VIEW_SEND_CURRENCY_CORRECTION:
+    case ID_VIEW_HIDE_RARE_DENOMINATIONS:
+    case ID_REPORTS_PREVIOUS_COUNTS:
         return true;
     default:
-        return false;
+        return id >= ID_VIEW_COUNTRY_DEFAULT && id <= ID_VIEW_COUNTRY_LAST;
     }
 }
 
 } // namespace
+
 
 QAction* CPelkoraDlg::AddCommand(QMenu* menu, int id, const QString& text)
 {
@@ -159,6 +171,8 @@ void CPelkoraDlg::CreateCommands()
     connect(Command(ID_PETTY_HEADER_EDIT_COLUMNS), &QAction::triggered, this,
             [this] { ShowPreferences(CSettingsPettyCash::kTemplateId); }, Qt::QueuedConnection);
     ConnectHelpCommands();
+    ConnectLinkCommands();
+    ConnectHistoryCommands();
     CreatePettyCashCommands();
     CreateDoneCommands();
     connect(Command(ID_HELP_ABOUT), &QAction::triggered, this, [this] { OnHelpAbout(); }, Qt::QueuedConnection);

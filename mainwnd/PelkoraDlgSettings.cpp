@@ -48,6 +48,8 @@ int CPelkoraDlg::ShowPreferences(int startPage)
         CSettingsPettyCash pettyCash(target);
         CSettingsDenoms denoms(target);
         denoms.SetAddDenominationHandler(&RunAddDenomination);
+        // The page's currency report is the whole description of the form.
+        denoms.SetFeedbackHandler([this](const QString& report) { OpenFeedbackPage(FeedbackInfo, report, FALSE, FALSE); });
         CSettingsAdvanced advanced(target);
         sheet.AddPage(&general);
         sheet.AddPage(&pettyCash);
@@ -68,7 +70,7 @@ int CPelkoraDlg::ShowPreferences(int startPage)
                     ClearCount();
                 if (!ReloadPettyCashFormats())
                     gEventLog.Log(323, u"lmt=%d", int(settings.opts.LimitCountDigits));
-                if (!ReapplyCurrentCountry(TRUE))
+                if (!ApplyCountry(m_app.Currency().GetCountryCode(), TRUE))
                     gEventLog.Log(832, u"ctryCd=0x%x", m_app.Currency().GetCountryCode());
             }
             ApplyRareTabStops();
@@ -86,20 +88,3 @@ BOOL CPelkoraDlg::ReloadPettyCashFormats()
     const int digitLimit = int(m_app.Settings().opts.LimitCountDigits);
     return ResolvePettyCashFormats(m_pettyCash.items, m_app.Db(), digitLimit, TRUE, &GetCountryCurrencyFormat);
 }
-
-BOOL CPelkoraDlg::ReapplyCurrentCountry(BOOL reset)
-{
-    CCountryCurrency& currency = m_app.Currency();
-    QList<_COUNT_ITEM> counts;
-    if (reset)
-        CollectCountItems(counts);
-    m_totalsEnabled = FALSE;
-    const BOOL loaded = LoadCountryData(m_app.Db(), m_app.Profile(), currency, currency.GetCountryCode());
-    const BOOL built = CreateDenominationRows();
-    if (reset)
-        ApplyCountItems(counts, FALSE);
-    m_totalsEnabled = TRUE;
-    RecalcTotals(TRUE, nullptr);
-    return loaded && built ? TRUE : FALSE;
-}
-

@@ -256,7 +256,7 @@ TEST_F(MainWindow, MenuBarHoldsEveryCommandBelowWhichTheControlsLie)
         {0, 32918, "&Import Database..."}, {0, 32917, "&Export Database..."}, {0, 32776, "&Done\tCtrl+Enter"},
         {0, 32775, "&Exit"}, {1, 32777, "&Add Petty Cash Item...\tCtrl+N"},
         {1, 32778, "&Remove Selected Petty Cash Items..."}, {1, 32913, "Edit &Currency Format..."},
-        {1, 32779, "&Preferences...\tCtrl+K"}, {2, 36864, "&Default"}, {2, 32856, "Hide &Rare Denominations"},
+        {1, 32779, "&Preferences...\tCtrl+K"}, {2, 36864, "&Default (United States)"}, {2, 32856, "Hide &Rare Denominations"},
         {2, 32912, "&Expand Petty Cash List"}, {3, 32772, "Cash Counting &Report...\tCtrl+P"},
         {3, 32771, "Previous Cash &Counts...\tCtrl+Shift+P"}, {4, 32876, "Online &Manual...\tF1"},
         {4, 32881, "&Video Tutorial\tAlt+F1"}, {4, 32885, "Check For U&pdates..."},
@@ -265,7 +265,9 @@ TEST_F(MainWindow, MenuBarHoldsEveryCommandBelowWhichTheControlsLie)
         {4, 32893, "Request A&ccessibility Improvement..."}, {4, 32910, "Suggest An &Improvement..."},
         {4, 32774, "&About Pelkora..."},
     };
-    const std::vector<int> working = {32772, 32773, 32774, 32775, 32776, 32777, 32779, 32859, 32876, 32881, 32912, 32913};
+    // 32859 follows the "LastCount" snapshot, which this window has none of.
+    const std::vector<int> working = {32771, 32772, 32773, 32774, 32775, 32776, 32777, 32779, 32856,
+                                      32868, 32876, 32878, 32881, 32885, 32887, 32893, 32910, 32912, 32913, 36864};
     for (const Item& item : items) {
         SCOPED_TRACE(item.id);
         QWidget* holder = FindMenuContainingId(menus[item.menu]->menu(), item.id);
@@ -300,7 +302,7 @@ TEST_F(MainWindow, MenuBarHoldsEveryCommandBelowWhichTheControlsLie)
 TEST_F(MainWindow, TitleNamesTheChosenCountry)
 {
     Open(kUS);
-    EXPECT_EQ(m_dlg->windowTitle(), QStringLiteral("Pelkora - Vontaro"));
+    EXPECT_EQ(m_dlg->windowTitle(), QStringLiteral("Pelkora - Vontaro - [United States]"));
     m_dlg->SetTitleNote(QStringLiteral("Germany"));
     EXPECT_EQ(m_dlg->windowTitle(), QStringLiteral("Pelkora - Vontaro - [Germany]"));
     m_dlg->SetTitleNote(QString());
