@@ -42,6 +42,8 @@ bool IsBuiltCommand(int id)
     case ID_PETTY_MENU_REMOVE:
     case ID_PETTY_MENU_SELECT_ALL:
     case ID_HELP_ABOUT:
+    case ID_HELP_OPEN_EVENT_LOG:
+    case ID_HELP_EXPORT_EVENT_LOG:
         return true;
     default:
         return false;
@@ -155,6 +157,7 @@ void CPelkoraDlg::CreateCommands()
     connect(Command(ID_PETTY_HEADER_EDIT_COLUMNS), &QAction::triggered, this,
             [this] { ShowPreferences(CSettingsPettyCash::kTemplateId); }, Qt::QueuedConnection);
     ConnectHelpCommands();
+    ConnectEventLogCommands();
     CreatePettyCashCommands();
     connect(Command(ID_HELP_ABOUT), &QAction::triggered, this, [this] { OnHelpAbout(); }, Qt::QueuedConnection);
     connect(Command(ID_EDIT_CURRENCY_FORMAT), &QAction::triggered, this,
