@@ -487,6 +487,12 @@ private:
     void OnHelpVideoTutorial();
     // "&About Pelkora...": the About box.
     void OnHelpAbout();
+    // "&Open Event Log": the event log in the desktop's program for it.
+    // "&Export Event Log...": the day's archive of the event-log report in a
+    // folder the user picks.
+    void ConnectEventLogCommands();
+    void OnHelpOpenEventLog();
+    void OnHelpExportEventLog();
     // Applies the colours of the count sheet to its controls.
     void ApplyColours();
     // Places the anchored controls for the row area ending at rowBottom.

@@ -57,6 +57,8 @@ bool IsBuiltCommand(int id)
     case ID_VIEW_SEND_CURRENCY_CORRECTION:
     case ID_VIEW_HIDE_RARE_DENOMINATIONS:
     case ID_REPORTS_PREVIOUS_COUNTS:
+    case ID_HELP_OPEN_EVENT_LOG:
+    case ID_HELP_EXPORT_EVENT_LOG:
         return true;
     default:
         return id >= ID_VIEW_COUNTRY_DEFAULT && id <= ID_VIEW_COUNTRY_LAST;
@@ -173,6 +175,7 @@ void CPelkoraDlg::CreateCommands()
     ConnectHelpCommands();
     ConnectLinkCommands();
     ConnectHistoryCommands();
+    ConnectEventLogCommands();
     CreatePettyCashCommands();
     CreateDoneCommands();
     connect(Command(ID_HELP_ABOUT), &QAction::triggered, this, [this] { OnHelpAbout(); }, Qt::QueuedConnection);
