@@ -114,10 +114,7 @@ QLocale UsersLocale() { return QLocale(UserLocale::Name()); }
 // A date pattern for the pickers: the user's short date, with the full year.
 QString PickerPattern()
 {
-    QString pattern = UsersLocale().dateFormat(QLocale::ShortFormat);
-    if (!pattern.contains(QStringLiteral("yyyy")))
-        pattern.replace(QStringLiteral("yy"), QStringLiteral("yyyy"));
-    return pattern;
+    return GetShortDatePattern(UsersLocale());
 }
 
 OleDateTime DayAt(const OleDateTime& day, int hour, int minute, int second)

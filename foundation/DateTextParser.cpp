@@ -232,3 +232,14 @@ int GetDaysInMonthOf(const OleDateTime& date)
         return 0;
     return GetDaysInMonth(date.GetMonth(), date.GetYear());
 }
+
+QString GetShortDatePattern(const QLocale& locale)
+{
+    QString pattern = locale.dateFormat(QLocale::ShortFormat);
+    if (!pattern.contains(QStringLiteral("yyyy"))) {
+        const qsizetype at = pattern.indexOf(QStringLiteral("yy"));
+        if (at >= 0)
+            pattern.replace(at, 2, QStringLiteral("yyyy"));
+    }
+    return pattern;
+}

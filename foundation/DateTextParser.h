@@ -18,6 +18,11 @@
 // "dd.MM", "MMMM d"); empty when the pattern has no such part or puts a
 // weekday, a year or an era between month and day.
 QString GetMonthDayDatePattern(const QLocale& locale, BOOL longForm);
+
+// The locale's short date pattern with the year in full ("M/d/yy" becomes
+// "M/d/yyyy"), as the desktop's regional settings show short dates: reports
+// and file names must not leave the century to guess.
+QString GetShortDatePattern(const QLocale& locale);
 // The same rule applied to a date pattern itself.
 QString GetMonthDayPart(QStringView datePattern);
 

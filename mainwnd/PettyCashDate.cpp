@@ -10,7 +10,7 @@ QLocale UserDateLocale() { return QLocale(PosixLocaleName::Parse(UserLocale::Nam
 QString UserDatePattern()
 {
     const QLocale locale = UserDateLocale();
-    QString pattern = locale.dateFormat(QLocale::ShortFormat);
+    QString pattern = GetShortDatePattern(locale);
     if (pattern.isEmpty())
         pattern = GetMonthDayDatePattern(locale, FALSE);
     return pattern.isEmpty() ? QStringLiteral("M/d") : pattern;

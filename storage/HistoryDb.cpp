@@ -1,5 +1,7 @@
 #include "storage/HistoryDb.h"
 
+#include "foundation/DateTextParser.h"
+
 #include "foundation/EventLog.h"
 #include "foundation/LastError.h"
 #include "foundation/PrivateFiles.h"
@@ -763,7 +765,7 @@ QString FormatDateTimeWithLocale(const OleDateTime& date, DWORD flags, const QLo
 
 LocaleDateTimeFormatter::LocaleDateTimeFormatter(const QLocale& locale)
     : m_locale(locale),
-      m_datePattern(locale.dateFormat(QLocale::ShortFormat)),
+      m_datePattern(GetShortDatePattern(locale)),
       m_timePattern(TimePatternWithoutZone(locale))
 {
     m_ownTime = locale.zeroDigit() == QLatin1String("0") && ParseTimePattern();

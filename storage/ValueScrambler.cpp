@@ -1,5 +1,6 @@
 #include "storage/ValueScrambler.h"
 
+#include "foundation/DateTextParser.h"
 #include "foundation/EventLog.h"
 #include "foundation/Format.h"
 #include "foundation/LastError.h"
@@ -106,7 +107,21 @@ bool ParseUserDate(const QString& text, OleDateTime& date)
 {
     const QString t = text.trimmed();
     const QLocale locale = QLocale::system();
-    QDateTime dt = locale.toDateTime(t, QLocale::ShortFormat);
+    // The program writes dates with the year in full, and times with seconds.
+    const QString fullDate = GetShortDatePattern(locale);
+    QDateTime dt;
+    for (const QString& time : {locale.timeFormat(QLocale::LongFormat).remove(QLatin1Char('t')).trimmed(),
+                                locale.timeFormat(QLocale::ShortFormat)}) {
+        if (!dt.isValid())
+            dt = locale.toDateTime(t, fullDate + QLatin1Char(' ') + time);
+    }
+    if (!dt.isValid()) {
+        const QDate d = locale.toDate(t, fullDate);
+        if (d.isValid())
+            dt = QDateTime(d, QTime(0, 0));
+    }
+    if (!dt.isValid())
+        dt = locale.toDateTime(t, QLocale::ShortFormat);
     if (!dt.isValid())
         dt = locale.toDateTime(t, QLocale::LongFormat);
     if (!dt.isValid()) {

@@ -378,8 +378,8 @@ TEST_F(PrevCashCounts, SaveAsCsvProposesTheRangeAsNameAndCancelStoresNothing)
     ASSERT_EQ(files.Requests().size(), 1);
     const FileDialogRequest& r = files.Requests()[0];
     EXPECT_EQ(r.kind, FileDialogRequest::Kind::Save);
-    // The locale's short date: the slashes are made safe for a file name.
-    EXPECT_EQ(r.fileName, QStringLiteral("Previous Cash Counts - [3_1_24 - 3_31_24].csv"));
+    // The locale's short date with the year in full; the slashes are made safe for a file name.
+    EXPECT_EQ(r.fileName, QStringLiteral("Previous Cash Counts - [3_1_2024 - 3_31_2024].csv"));
     EXPECT_EQ(r.title, QStringLiteral("Specify CSV File Name To Export To"));
     EXPECT_EQ(r.defaultSuffix, QStringLiteral("csv"));
     EXPECT_EQ(r.nameFilters, (QStringList{"CSV Files (*.csv)", "All Files (*)"}));

@@ -172,3 +172,18 @@ TEST(DaysInMonth, GregorianRule)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ShortDatePattern, TheYearIsWrittenInFull)
+{
+    for (const char* name : {"en_US", "de_DE", "ru_RU", "en_GB", "ja_JP"}) {
+        const QLocale locale{QString::fromLatin1(name)};
+        const QString pattern = GetShortDatePattern(locale);
+        EXPECT_TRUE(pattern.contains(QStringLiteral("yyyy"))) << name << ": " << pattern.toStdString();
+        EXPECT_EQ(locale.toString(QDate(2024, 3, 1), pattern).count(QStringLiteral("2024")), 1) << name;
+    }
+    EXPECT_EQ(GetShortDatePattern(QLocale(QStringLiteral("en_US"))), QStringLiteral("M/d/yyyy"));
+}
+
+} // namespace

@@ -228,7 +228,7 @@ TEST(CountHistorySearchText, ComparisonsAndRanges)
     s.srchTp = 0;
     s.dtFrom = OleDateTime(2024, 3, 1, 0, 0, 0);
     s.dtTo = OleDateTime(2024, 3, 31, 23, 59, 59);
-    EXPECT_EQ(FormatSearchRangeText(s, us), u"[3/1/24 - 3/31/24]"_qs);
+    EXPECT_EQ(FormatSearchRangeText(s, us), u"[3/1/2024 - 3/31/2024]"_qs);
 }
 
 TEST(CountHistorySearchText, HundredthsRoundHalfAwayFromZero)

@@ -1,5 +1,6 @@
 #include "storage/HistoryDb.h"
 
+#include "foundation/DateTextParser.h"
 #include "foundation/EventLog.h"
 #include "foundation/EventStore.h"
 #include "foundation/LastError.h"
@@ -599,8 +600,8 @@ TEST(HistoryDbFormat, DateTimeWithLocale)
         QLocale locale;
         QString text;
     } cases[] = {
-        {midnight, 0, us, QStringLiteral("3/1/24 12:00:00 AM")},
-        {midnight, VAR_DATEVALUEONLY, us, QStringLiteral("3/1/24")},
+        {midnight, 0, us, QStringLiteral("3/1/2024 12:00:00 AM")},
+        {midnight, VAR_DATEVALUEONLY, us, QStringLiteral("3/1/2024")},
         {midnight, VAR_TIMEVALUEONLY, ru, QStringLiteral("00:00:00")},
         {afternoon, 0, ru, QStringLiteral("01.03.2024 15:04:05")},
         {afternoon, VAR_TIMEVALUEONLY, us, QStringLiteral("3:04:05 PM")},
@@ -635,7 +636,7 @@ TEST(HistoryDbFormat, FormatterWritesWhatTheLocaleWrites)
         for (int second = 0; second < 86400; second += 59) {
             const QTime t = QTime(0, 0).addSecs(second);
             const QDate d = QDate(2026, 1, 1).addDays(second / 3600);
-            const QString expected = locale.toString(d, locale.dateFormat(QLocale::ShortFormat)) + u' ' +
+            const QString expected = locale.toString(d, GetShortDatePattern(locale)) + u' ' +
                                      locale.toString(t, timePattern);
             const OleDateTime date(d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second());
             ASSERT_EQ(formatter.Format(date, 0).toStdString(), expected.toStdString()) << name;

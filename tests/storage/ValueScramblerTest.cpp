@@ -351,7 +351,7 @@ TEST_F(ValueScrambler, ReadersConvertBetweenTypes)
     EXPECT_EQ(text, QStringLiteral("2.750000"));
     const OleDateTime midnight(2023, 1, 5, 0, 0, 0);
     EXPECT_TRUE(m_s.GetScrambledText(Row(m_s.EncodeDate(&midnight)), 0, text, nullptr));
-    EXPECT_EQ(text, QStringLiteral("1/5/23 12:00:00 AM"));
+    EXPECT_EQ(text, QStringLiteral("1/5/2023 12:00:00 AM"));
 
     EXPECT_TRUE(m_s.GetScrambledInt64(Row(m_s.EncodeDouble(-2.75)), 0, i64, nullptr));
     EXPECT_EQ(i64, -2);
