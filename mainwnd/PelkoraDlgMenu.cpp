@@ -40,6 +40,8 @@ bool IsBuiltCommand(int id)
     case ID_PETTY_MENU_REMOVE:
     case ID_PETTY_MENU_SELECT_ALL:
     case ID_HELP_ABOUT:
+    case ID_FILE_EXPORT_DATABASE:
+    case ID_FILE_IMPORT_DATABASE:
         return true;
     default:
         return false;
@@ -155,6 +157,7 @@ void CPelkoraDlg::CreateCommands()
     ConnectHelpCommands();
     CreatePettyCashCommands();
     connect(Command(ID_HELP_ABOUT), &QAction::triggered, this, [this] { OnHelpAbout(); }, Qt::QueuedConnection);
+    ConnectDatabaseCommands();
 }
 
 BOOL CPelkoraDlg::RunCommand(int id)
