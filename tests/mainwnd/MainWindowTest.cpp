@@ -259,7 +259,7 @@ TEST_F(MainWindow, MenuBarHoldsEveryCommandBelowWhichTheControlsLie)
         {4, 32893, "Request A&ccessibility Improvement..."}, {4, 32910, "Suggest An &Improvement..."},
         {4, 32774, "&About Pelkora..."},
     };
-    const std::vector<int> working = {32773, 32774, 32775, 32777, 32779, 32876, 32881, 32912};
+    const std::vector<int> working = {32773, 32774, 32775, 32777, 32779, 32876, 32881, 32912, 32917, 32918};
     for (const Item& item : items) {
         SCOPED_TRACE(item.id);
         QWidget* holder = FindMenuContainingId(menus[item.menu]->menu(), item.id);
