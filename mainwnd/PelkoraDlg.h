@@ -11,6 +11,8 @@
 #include "app/DialogRunner.h"
 #include "app/MenuBarDragger.h"
 #include "app/MenuHelpers.h"
+#include "dialogs/ExportDlg.h"
+#include "dialogs/ImportDlg.h"
 #include "foundation/Records.h"
 #include "foundation/WinTypes.h"
 #include "mainwnd/CountSummary.h"
@@ -367,6 +369,22 @@ public:
     // chooses. 1 shown or written; 0 the CSV file failed, -1 the page
     // failed or no counts were given; every failure is reported to the user.
     int PresentCountHistory(const QList<_COUNT_ITEMS_4_PRINT>* counts, const _HISTORY_SEARCH_PARAMS& srch);
+    // The database commands. ExportDatabase saves the window's state and
+    // runs the export dialog. ImportDatabase runs the import dialog, in its
+    // file mode with the path when one is given; after an import or a reset
+    // the window reloads its data and clears the count. A fatal failure of
+    // either ends the process at once (0xDEAD0002 after an export,
+    // 0xDEAD0001 after an import or a reset).
+    void ExportDatabase();
+    void ImportDatabase(const QString& path);
+    // Loads the users and the petty-cash items from the database again and
+    // rebuilds the count sheet for the current country; TRUE when every
+    // step succeeded (every step runs).
+    BOOL ReloadPersistentData();
+    // Ends the process at once with an exit code; tests put another in
+    // (empty: the real end).
+    using FatalExitHandler = std::function<void(unsigned exitCode)>;
+    static void SetFatalExitHandler(FatalExitHandler handler);
 
     CPelkoraApp& App() { return m_app; }
     PettyCashLists& PettyCash() { return m_pettyCash; }
@@ -479,6 +497,15 @@ private:
     void InitDoneFlow();
     void OnFileExit();
     void OnSelectAllPettyCashItems();
+    // The File menu's database commands.
+    void ConnectDatabaseCommands();
+    void OnReloadPersistentData();
+    // What the export and import dialogs need of the window.
+    DatabaseDlgServices DatabaseServices();
+    // After an import (reset: after a reset) the window takes the new
+    // database's data over.
+    void OnDatabaseReplaced(BOOL reset);
+    static void EndProcessNow(unsigned exitCode);
     // F1: the online manual.
     void OnHelpInfo();
     // The Help menu's web pages.
@@ -572,6 +599,9 @@ private:
     QActionGroup* m_countryLetters = nullptr;
     bool m_countryMenuBuilt = false;
     SystemInfoTextSource m_systemInfoText;
+    // The dialogs' choices, kept for the run.
+    _EXPORT_REQUEST m_exportRequest;
+    _IMPORT_REQUEST m_importRequest;
 };
 
 // The extent of a text in the font of a dialog's control; FALSE when the

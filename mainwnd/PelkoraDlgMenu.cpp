@@ -59,6 +59,8 @@ bool IsBuiltCommand(int id)
     case ID_REPORTS_PREVIOUS_COUNTS:
     case ID_HELP_OPEN_EVENT_LOG:
     case ID_HELP_EXPORT_EVENT_LOG:
+    case ID_FILE_EXPORT_DATABASE:
+    case ID_FILE_IMPORT_DATABASE:
         return true;
     default:
         return id >= ID_VIEW_COUNTRY_DEFAULT && id <= ID_VIEW_COUNTRY_LAST;
@@ -181,6 +183,7 @@ void CPelkoraDlg::CreateCommands()
     connect(Command(ID_HELP_ABOUT), &QAction::triggered, this, [this] { OnHelpAbout(); }, Qt::QueuedConnection);
     connect(Command(ID_EDIT_CURRENCY_FORMAT), &QAction::triggered, this,
             [this] { ShowPreferences(CSettingsDenoms::kTemplateId); }, Qt::QueuedConnection);
+    ConnectDatabaseCommands();
 }
 
 BOOL CPelkoraDlg::RunCommand(int id)

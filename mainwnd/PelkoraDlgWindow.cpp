@@ -138,6 +138,9 @@ qintptr CPelkoraDlg::OnAppMessage(UINT message, qintptr wParam, qintptr lParam, 
     case WM_APP_REOPEN_DATABASE:
         // An import or a reset replaced the database file.
         return m_app.LoadPersistentData(wParam ? TRUE : FALSE, lParam ? TRUE : FALSE) ? kReopenDatabaseDone : 0;
+    case WM_APP_RELOAD_PERSISTENT_DATA:
+        OnReloadPersistentData();
+        return 0;
     default:
         // A message whose handler the window does not have is dropped.
         return 0;

@@ -438,8 +438,10 @@ ExportState::~ExportState()
 {
     CLastErrorSaver keep;
     Wipe();
-    DeleteTemporary(tempArchivePath);
+    DeleteTemporaryFiles();
 }
+
+void ExportState::DeleteTemporaryFiles() { DeleteTemporary(tempArchivePath); }
 
 void ExportState::Wipe()
 {
@@ -460,6 +462,11 @@ ImportState::~ImportState()
 {
     CLastErrorSaver keep;
     Wipe();
+    DeleteTemporaryFiles();
+}
+
+void ImportState::DeleteTemporaryFiles()
+{
     DeleteTemporary(tempArchivePath);
     DeleteTemporary(tempDatabasePath);
     DeleteTemporary(safetyCopyPath);
@@ -569,6 +576,11 @@ int ResetDatabase(ResetState& st)
     if (!DeleteFileForce(dbPath))
         gEventLog.Log(843, "CRITICAL: path=\"%s\"", dbPath);
     return -3;
+}
+
+BOOL IsDatabaseFile(const QString& path, const DatabaseExchangeHost& host)
+{
+    return SameFile(path, host.DatabasePath()) ? TRUE : FALSE;
 }
 
 IDatabaseExchange& DatabaseExchangeOperations()

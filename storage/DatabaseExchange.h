@@ -95,6 +95,8 @@ struct ExportState {
     // Wipes the password, the key record and the buffers and closes the
     // files now; the destructor does the same and deletes the temporary archive.
     void Wipe();
+    // Deletes the temporary archive now.
+    void DeleteTemporaryFiles();
 };
 
 struct ImportState {
@@ -122,6 +124,8 @@ struct ImportState {
 
     CancelSignal Stop() const { return CancelSignal(abortEvent, cancelFlag.get()); }
     void Wipe();
+    // Deletes the files the paths name now (a kept safety copy is named by none).
+    void DeleteTemporaryFiles();
 };
 
 struct ResetState {
@@ -156,6 +160,10 @@ int ImportDatabaseFile(const QString& exportPath, ImportState& state);
 // Deletes the database file and has the main window reload, which makes a
 // new empty one. 0, -1, -3.
 int ResetDatabase(ResetState& state);
+
+// Whether path names the host's database file itself (the same file, links
+// followed), however the two paths are written.
+BOOL IsDatabaseFile(const QString& path, const DatabaseExchangeHost& host);
 
 // The three operations behind one interface, so that a dialog can be given
 // other ones by a test.

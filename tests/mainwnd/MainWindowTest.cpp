@@ -266,8 +266,9 @@ TEST_F(MainWindow, MenuBarHoldsEveryCommandBelowWhichTheControlsLie)
         {4, 32774, "&About Pelkora..."},
     };
     // 32859 follows the "LastCount" snapshot, which this window has none of.
-    const std::vector<int> working = {32771, 32772, 32773, 32774, 32775, 32776, 32777, 32779, 32856, 32868, 32876,
-                                      32878, 32881, 32885, 32887, 32893, 32910, 32912, 32913, 32915, 32916, 36864};
+    const std::vector<int> working = {32771, 32772, 32773, 32774, 32775, 32776, 32777, 32779, 32856,
+                                      32868, 32876, 32878, 32881, 32885, 32887, 32893, 32910, 32912,
+                                      32913, 32915, 32916, 32917, 32918, 36864};
     for (const Item& item : items) {
         SCOPED_TRACE(item.id);
         QWidget* holder = FindMenuContainingId(menus[item.menu]->menu(), item.id);

@@ -1,0 +1,220 @@
+// File > Export Database... and File > Import Database... through the real
+// dialogs, the real export, import and reset, and the real main window.
+#include "MainWndFixture.h"
+
+#include "app/DelayedOpRunner.h"
+#include "app/MessageBoxSeam.h"
+#include "dialogs/ExportDlg.h"
+#include "dialogs/ImportDlg.h"
+#include "foundation/LogCapture.h"
+#include "storage/CountHistory.h"
+#include "storage/ProgramData.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTreeWidget>
+
+#include <functional>
+
+namespace {
+
+class DatabaseCommands : public MainWndFixture {
+protected:
+    void SetUp() override
+    {
+        MainWndFixture::SetUp();
+        m_app.Settings().opts.Pbkdf2IterExpDb = 10000;
+        Open(1);
+        CPelkoraDlg::SetFatalExitHandler([this](unsigned code) { m_exitCodes.append(code); });
+        // The main window is open; the dialogs run through the test's hands.
+        CDialog::SetModalLoopHook([this](CDialog& d) {
+            d.show();
+            if (auto* e = qobject_cast<CExportDlg*>(&d); e && m_onExport)
+                m_onExport(*e);
+            else if (auto* i = qobject_cast<CImportDlg*>(&d); i && m_onImport)
+                m_onImport(*i);
+            if (d.isVisible())
+                d.EndDialog(IDCANCEL);
+            return d.result();
+        });
+    }
+    void TearDown() override
+    {
+        EXPECT_TRUE(WaitForDelayedOpWorkers(60000));
+        CPelkoraDlg::SetFatalExitHandler({});
+        MainWndFixture::TearDown();
+    }
+
+    // Runs a File menu command as the menu does.
+    void Command(int id)
+    {
+        QAction* action = m_dlg->Command(id);
+        ASSERT_TRUE(action && action->isEnabled()) << id;
+        action->trigger();
+        QCoreApplication::processEvents();
+    }
+
+    template <typename T = QWidget>
+    static T* DlgCtl(QWidget& dlg, int id)
+    {
+        return dlg.findChild<T*>(QString::number(id));
+    }
+    static void SetDlgText(QWidget& dlg, int id, const QString& text) { DlgCtl<QLineEdit>(dlg, id)->setText(text); }
+    static void ClickDlgOk(QWidget& dlg) { DlgCtl<QPushButton>(dlg, IDOK)->click(); }
+
+    int Rows(const char16_t* table) { return m_app.Db().GetTableRowCount(table); }
+    QStringList CountNames()
+    {
+        QStringList names;
+        int r = m_app.Db().Query(u"SELECT `f1` FROM `t6` ORDER BY `f0`");
+        while (r == 1) {
+            QString name;
+            m_app.Db().GetColumnText(0, name);
+            names << name;
+            r = m_app.Db().NextRow();
+        }
+        m_app.Db().FinalizeQuery();
+        return names;
+    }
+    bool StoreCount(const QString& name)
+    {
+        _COUNT_ITEMS_4_PRINT count;
+        count.usrNm = name;
+        count.dtWhen = OleDateTime(2024, 3, 5, 10, 0, 0);
+        count.drwAmt = 100;
+        count.ctryCd = 1;
+        return SaveCountToHistory(m_app.Db(), count, 1000);
+    }
+    QStringList ComboItems() const
+    {
+        QStringList items;
+        const auto* combo = Ctl<QComboBox>(IDC_COUNTED_BY);
+        for (int i = 0; i < combo->count(); ++i)
+            items << combo->itemText(i);
+        return items;
+    }
+    int PettyRows() const { return Ctl<QTreeWidget>(IDC_PETTY_CASH_LIST)->topLevelItemCount(); }
+
+    std::function<void(CExportDlg&)> m_onExport;
+    std::function<void(CImportDlg&)> m_onImport;
+    QList<unsigned> m_exitCodes;
+};
+
+TEST_F(DatabaseCommands, ExportStoreImportWithWrongThenRightPasswordThenReset)
+{
+    ASSERT_TRUE(m_app.Db().Exec(u"INSERT INTO `t4` (`f1`, `f2`) VALUES ('Ann', 0)"));
+    ASSERT_TRUE(m_app.Db().Exec(u"INSERT INTO `t5` (`f1`, `f2`, `f3`, `f4`) VALUES ('Coffee', 2.5, 1, 1700000000)"));
+    ASSERT_TRUE(StoreCount(QStringLiteral("First")));
+    m_app.PersistentData().drwAmt = 12;
+    ASSERT_TRUE(WriteProgramDataRow(m_app.Db(), m_app.PersistentData()));
+    ASSERT_TRUE(m_dlg->ReloadPersistentData());
+    ASSERT_EQ(ComboItems(), QStringList{QStringLiteral("Ann")});
+    ASSERT_EQ(PettyRows(), 1);
+
+    const QString file = m_dir.filePath(QStringLiteral("history.plkracsv"));
+    MessageBoxScript boxes;
+    m_onExport = [&](CExportDlg& dlg) {
+        SetDlgText(dlg, CExportDlg::IDC_PATH, file);
+        DlgCtl<QCheckBox>(dlg, CExportDlg::IDC_ENCRYPT)->click();
+        SetDlgText(dlg, CExportDlg::IDC_PASSWORD, QStringLiteral("pässwörd"));
+        ClickDlgOk(dlg);
+        EXPECT_FALSE(dlg.isVisible());
+    };
+    Command(ID_FILE_EXPORT_DATABASE);
+    ASSERT_TRUE(QFile::exists(file));
+    EXPECT_TRUE(boxes.Boxes().isEmpty());
+
+    // One more count, a user and no petty cash after the export.
+    ASSERT_TRUE(StoreCount(QStringLiteral("Second")));
+    ASSERT_TRUE(m_app.Db().Exec(u"INSERT INTO `t4` (`f1`, `f2`) VALUES ('Bob', 0)"));
+    ASSERT_TRUE(m_app.Db().Exec(u"DELETE FROM `t5`"));
+    ASSERT_TRUE(m_dlg->ReloadPersistentData());
+    CountOf(QStringLiteral("Pennies"))->setText(QStringLiteral("7"));
+    Ctl<QComboBox>(IDC_COUNTED_BY)->setEditText(QStringLiteral("Bob"));
+
+    boxes.Answer(IDYES);  // the import warning, asked once
+    m_onImport = [&](CImportDlg& dlg) {
+        SetDlgText(dlg, CImportDlg::IDC_PATH, file);
+        SetDlgText(dlg, CImportDlg::IDC_PASSWORD, QStringLiteral("Pässwörd"));
+        ClickDlgOk(dlg);
+        EXPECT_TRUE(dlg.isVisible());
+        SetDlgText(dlg, CImportDlg::IDC_PASSWORD, QStringLiteral("pässwörd"));
+        ClickDlgOk(dlg);
+        EXPECT_FALSE(dlg.isVisible());
+    };
+    Command(ID_FILE_IMPORT_DATABASE);
+    ASSERT_EQ(boxes.Boxes().size(), 2);
+    EXPECT_EQ(boxes.Boxes()[1].text, QStringLiteral("Password is incorrect"));
+    EXPECT_EQ(CountNames(), QStringList{QStringLiteral("First")});
+    EXPECT_EQ(ComboItems(), QStringList{QStringLiteral("Ann")});
+    EXPECT_TRUE(Ctl<QComboBox>(IDC_COUNTED_BY)->currentText().isEmpty());
+    EXPECT_EQ(PettyRows(), 1);
+    EXPECT_TRUE(CountOf(QStringLiteral("Pennies"))->text().isEmpty());
+    EXPECT_EQ(Field(IDC_CASH_DRAWER_AMT)->text(), QStringLiteral("12.00"));
+
+    // The program data is written where the next start reads it.
+    m_app.PersistentData().drwAmt = 42;
+    ASSERT_TRUE(WriteProgramDataRow(m_app.Db(), m_app.PersistentData()));
+    EXPECT_EQ(Rows(u"t1"), 1);
+    _PERSISTENT_DATA read;
+    ASSERT_TRUE(ReadProgramDataRow(m_app.Db(), read));
+    EXPECT_EQ(read.drwAmt, 42.0);
+
+    CountOf(QStringLiteral("Pennies"))->setText(QStringLiteral("3"));
+    boxes.Answer(IDYES);  // the reset warning
+    m_onImport = [&](CImportDlg& dlg) {
+        DlgCtl<QRadioButton>(dlg, CImportDlg::IDC_IMPORT_BLANK)->click();
+        SetDlgText(dlg, CImportDlg::IDC_CONFIRMATION, QStringLiteral("Ggenjl Dsvwa"));
+        ClickDlgOk(dlg);
+    };
+    Command(ID_FILE_IMPORT_DATABASE);
+    EXPECT_EQ(boxes.Boxes().size(), 3);
+    ASSERT_TRUE(m_app.Db().IsOpen());
+    EXPECT_EQ(Rows(u"t6"), 0);
+    EXPECT_EQ(Rows(u"t4"), 0);
+    EXPECT_EQ(PettyRows(), 0);
+    EXPECT_EQ(m_app.PersistentData().drwAmt, 0.0);
+    EXPECT_TRUE(CountOf(QStringLiteral("Pennies"))->text().isEmpty());
+    EXPECT_EQ(Field(IDC_CASH_DRAWER_AMT)->text(), QStringLiteral("0.00"));
+    EXPECT_TRUE(m_exitCodes.isEmpty());
+}
+
+TEST_F(DatabaseCommands, DialogResultsThatAreNotSuccessOrCancel)
+{
+    const struct {
+        int command;
+        int result;
+        const char* event;
+        QList<unsigned> exits;
+        bool exportShown;
+    } cases[] = {
+        {ID_FILE_EXPORT_DATABASE, kFatalExchangeResult, "[825]", {0xDEAD0002u}, true},
+        {ID_FILE_IMPORT_DATABASE, kFatalExchangeResult, "[826]", {0xDEAD0001u}, false},
+        {ID_FILE_EXPORT_DATABASE, 7, "[816] n=7", {}, true},
+        {ID_FILE_IMPORT_DATABASE, IDOK, "[817] n=1", {}, false},
+        {ID_FILE_IMPORT_DATABASE, CImportDlg::kExportFirstResult, nullptr, {}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.command << " " << c.result);
+        m_exitCodes.clear();
+        bool exportShown = false;
+        m_onExport = [&](CExportDlg& dlg) {
+            exportShown = true;
+            dlg.EndDialog(c.command == ID_FILE_EXPORT_DATABASE ? c.result : IDCANCEL);
+        };
+        m_onImport = [&](CImportDlg& dlg) { dlg.EndDialog(c.result); };
+        LogCapture log;
+        Command(c.command);
+        EXPECT_EQ(m_exitCodes, c.exits);
+        EXPECT_EQ(exportShown, c.exportShown);
+        if (c.event) {
+            EXPECT_EQ(log.Texts().filter(QString::fromUtf8(c.event)).size(), 1) << qPrintable(log.Texts().join('\n'));
+        }
+    }
+}
+
+} // namespace
