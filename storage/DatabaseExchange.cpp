@@ -150,7 +150,10 @@ int ExportClosedDatabase(const QString& exportPath, const QString& dbPath, Expor
     // The new file is written beside the old one and replaces it only once
     // it is complete; until then the user's previous export stays as it was.
     st.output = std::make_unique<QSaveFile>(exportPath);
-    if (!st.output->open(QIODevice::WriteOnly)) {
+    // The export holds the whole history, whether a password protects it or
+    // not: it is the user's alone, like the database.
+    if (!st.output->open(QIODevice::WriteOnly) ||
+        !st.output->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
         SetLastError(st.output->error() == QFileDevice::PermissionsError ? ERROR_ACCESS_DENIED : ERROR_CANNOT_MAKE);
         gEventLog.Log(767, "path=\"%s\"", exportPath);
         return -1;

@@ -329,9 +329,9 @@ TEST_F(ExportByMail, TheMailProgramGetsItsOwnCopyAndTheExportGoes)
     const qsizetype attach = args.indexOf(QStringLiteral("--attach"));
     ASSERT_TRUE(subject >= 0 && body >= 0 && attach >= 0);
     // Today in the user's short date format (the tests run in en_US).
-    EXPECT_EQ(args[subject + 1], QStringLiteral("Vontaro - Pelkora - Exported Database - 3/5/24"));
+    EXPECT_EQ(args[subject + 1], QStringLiteral("Vontaro - Pelkora - Exported Database - 3/5/2024"));
     EXPECT_TRUE(args[body + 1].startsWith(
-        QStringLiteral("The attached file is the database exported from \"Vontaro - Pelkora\" v.1.3.17 on 3/5/24 ")));
+        QStringLiteral("The attached file is the database exported from \"Vontaro - Pelkora\" v.1.3.17 on 3/5/2024 ")));
     const QString staged = args[attach + 1];
     EXPECT_EQ(QFileInfo(staged).fileName(), QFileInfo(m_written[0]).fileName());
     EXPECT_EQ(ReadFile(staged), QByteArray("exported"));

@@ -114,6 +114,8 @@ TEST_F(DatabaseCommands, ExportStoreImportWithWrongThenRightPasswordThenReset)
     ASSERT_TRUE(m_dlg->ReloadPersistentData());
     ASSERT_EQ(ComboItems(), QStringList{QStringLiteral("Ann")});
     ASSERT_EQ(PettyRows(), 1);
+    // The export saves the window's state first: the drawer amount is the field's.
+    Field(IDC_CASH_DRAWER_AMT)->setText(QStringLiteral("12.00"));
 
     const QString file = m_dir.filePath(QStringLiteral("history.plkracsv"));
     MessageBoxScript boxes;

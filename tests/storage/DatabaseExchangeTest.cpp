@@ -283,6 +283,7 @@ TEST_F(DatabaseExchangeTest, ExportAndImportRoundTrip)
     EXPECT_EQ(m_plainReopens, 1);
     EXPECT_TRUE(m_reopenMessages.isEmpty());
     EXPECT_EQ(ReadFile(file).mid(4, 4), QByteArray::fromHex("10270000"));  // 10000 iterations
+    EXPECT_EQ(QFile::permissions(file) & 0x0077, QFileDevice::Permissions()) << "the export is the user's alone";
 
     // Every kind of row changes after the export...
     ASSERT_TRUE(RunSql(m_db, u"INSERT INTO `t6` (`f1`, `f2`, `f3`, `f4`) VALUES ('Late', 1800000000, 1.0, 1)"));
