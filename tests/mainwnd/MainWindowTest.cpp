@@ -207,7 +207,7 @@ TEST_F(MainWindow, AcceleratorKeysComeBeforeTheFocusedControl)
     pennies->setText(QStringLiteral("5"));
     dimes->setText(QStringLiteral("12"));
 
-    // Ctrl+K is the preferences' (not available yet): the edit does not cut
+    // Ctrl+K is the preferences' key: the edit does not cut
     // its text to the end of the line.
     dimes->setFocus();
     dimes->setCursorPosition(0);
