@@ -41,6 +41,16 @@ DelayedOpTesting::WindowShownHook& WindowShownRef()
     return hook;
 }
 
+// Runners waiting for their jobs (a test's runner included).
+std::atomic<int> g_waitingRunners{0};
+
+struct WaitingRunner {
+    WaitingRunner() { ++g_waitingRunners; }
+    ~WaitingRunner() { --g_waitingRunners; }
+    WaitingRunner(const WaitingRunner&) = delete;
+    WaitingRunner& operator=(const WaitingRunner&) = delete;
+};
+
 // The workers that have not ended yet.
 class WorkerCount {
 public:
@@ -349,6 +359,7 @@ int RunDelayedOp(const DelayedOpParams& job, int* result)
         SetLastError(ERROR_INVALID_DATA);
         return -1;
     }
+    const WaitingRunner waiting;
     QElapsedTimer started;
     started.start();
     std::optional<CWaitCursor> waitCursor;
@@ -401,10 +412,14 @@ int RunDelayedOpWithDefaults(DelayedOpParams& job, int* result)
         job.icon = app->Icon();
     else
         job.icon = QApplication::windowIcon();
-    if (const DelayedOpTesting::RunnerHook& hook = RunnerHookRef())
+    if (const DelayedOpTesting::RunnerHook& hook = RunnerHookRef()) {
+        const WaitingRunner waiting;
         return hook(job, result);
+    }
     return RunDelayedOp(job, result);
 }
+
+BOOL IsDelayedOpRunnerWaiting() { return g_waitingRunners.load() > 0 ? TRUE : FALSE; }
 
 int RunningDelayedOpWorkers() { return Workers().Running(); }
 

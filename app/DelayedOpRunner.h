@@ -148,6 +148,9 @@ int RunDelayedOp(const DelayedOpParams& job, int* result);
 // is no main window), then runs the job.
 int RunDelayedOpWithDefaults(DelayedOpParams& job, int* result);
 
+// TRUE while a runner waits for its job: the user's input to the windows
+// is blocked meanwhile.
+BOOL IsDelayedOpRunnerWaiting();
 // Workers whose job has not ended yet.
 int RunningDelayedOpWorkers();
 // Waits up to timeoutMs for every worker to end; FALSE when one still runs.

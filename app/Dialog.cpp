@@ -10,6 +10,16 @@ CDialog::ModalLoopHook& Hook()
     static CDialog::ModalLoopHook hook;
     return hook;
 }
+
+// Dialogs run on the UI thread only.
+int g_runningDialogs = 0;
+
+struct RunningDialogCount {
+    RunningDialogCount() { ++g_runningDialogs; }
+    ~RunningDialogCount() { --g_runningDialogs; }
+    RunningDialogCount(const RunningDialogCount&) = delete;
+    RunningDialogCount& operator=(const RunningDialogCount&) = delete;
+};
 } // namespace
 
 CDialog::CDialog(QWidget* parent) : QDialog(parent) {}
@@ -17,6 +27,8 @@ CDialog::CDialog(QWidget* parent) : QDialog(parent) {}
 CDialog::~CDialog() = default;
 
 void CDialog::SetModalLoopHook(ModalLoopHook hook) { Hook() = std::move(hook); }
+
+int CDialog::RunningDialogs() { return g_runningDialogs; }
 
 void CDialog::CreateControls()
 {
@@ -31,6 +43,7 @@ int CDialog::DoModal()
     if (m_running)
         return -1;
     m_running = true;
+    const RunningDialogCount running;
     m_endedEarly = false;
     CreateControls();
     // The dialog has its laid-out size while it initialises, as a window

@@ -37,6 +37,8 @@ public:
     void CreateControls();
     bool ControlsCreated() const { return m_controlsCreated; }
     bool IsRunning() const { return m_running; }
+    // How many dialogs are running (being initialised or in their loop).
+    static int RunningDialogs();
 
     // The modal loop that DoModal() runs once the dialog is initialised:
     // exec() unless a hook is installed (tests answer the dialog there

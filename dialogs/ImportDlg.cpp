@@ -344,8 +344,11 @@ int CImportDlg::RunResetJob()
 void CImportDlg::dragEnterEvent(QDragEnterEvent* event)
 {
     const QList<QUrl> urls = event->mimeData()->urls();
-    if (!urls.isEmpty() && urls.first().isLocalFile())
-        event->acceptProposedAction();
+    if (!urls.isEmpty() && urls.first().isLocalFile() && (event->possibleActions() & Qt::CopyAction)) {
+        // The file is read, never moved: the place it was dragged from keeps it.
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    }
 }
 
 void CImportDlg::dropEvent(QDropEvent* event)
@@ -358,8 +361,10 @@ void CImportDlg::dropEvent(QDropEvent* event)
         m_importBlank->setChecked(false);
         m_importFile->setChecked(true);
         ApplyMode();
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
     } else {
         MessageBeep(MB_ICONHAND);
+        event->ignore();
     }
-    event->acceptProposedAction();
 }

@@ -47,6 +47,7 @@ class PettyCellEditor;
 struct PETTY_NEXT_CELL;
 class QTimer;
 class QTreeWidget;
+class QUrl;
 
 // Private messages of the main window. They are delivered as queued calls on
 // the window's thread, in the order they were posted.
@@ -377,6 +378,10 @@ public:
     // 0xDEAD0001 after an import or a reset).
     void ExportDatabase();
     void ImportDatabase(const QString& path);
+    // A file dropped on the window or on any of its controls is imported.
+    // Dropping is allowed while the window is up and no dialog, box or job
+    // is open over it.
+    BOOL IsDropAllowed() const;
     // Loads the users and the petty-cash items from the database again and
     // rebuilds the count sheet for the current country; TRUE when every
     // step succeeded (every step runs).
@@ -500,6 +505,13 @@ private:
     // The File menu's database commands.
     void ConnectDatabaseCommands();
     void OnReloadPersistentData();
+    // Drags over the window: those that carry URLs are the window's, also
+    // over a control that takes dropped text; TRUE when the event was one.
+    bool OnDragEvent(QObject* watched, QEvent* event);
+    // The first dropped URL, when it is a local file that exists and is not
+    // a folder, is posted for import (TRUE); anything else beeps.
+    BOOL OnDropFiles(const QList<QUrl>& urls);
+    void OnImportDroppedFile(const QString& path);
     // What the export and import dialogs need of the window.
     DatabaseDlgServices DatabaseServices();
     // After an import (reset: after a reset) the window takes the new

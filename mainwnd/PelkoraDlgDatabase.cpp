@@ -1,9 +1,11 @@
-// The main window's database commands: the export and import dialogs, the
-// window's data taken over from a new database, and the program's immediate
-// end when a database could not be put back in use.
+// The main window's database commands: the export and import dialogs, an
+// export file dropped on the window, the window's data taken over from a new
+// database, and the program's immediate end when a database could not be
+// put back in use.
 #include "mainwnd/PelkoraDlg.h"
 
 #include "app/DatabaseExchangeBinding.h"
+#include "app/DelayedOpRunner.h"
 #include "app/MessageBoxSeam.h"
 #include "app/PelkoraApp.h"
 #include "foundation/EventLog.h"
@@ -11,7 +13,13 @@
 #include "storage/CountryCurrencyDb.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QSysInfo>
+#include <QUrl>
 
 #include <cstdlib>
 
@@ -25,6 +33,22 @@ CPelkoraDlg::FatalExitHandler& FatalExit()
 {
     static CPelkoraDlg::FatalExitHandler handler;
     return handler;
+}
+
+// The path of a file URL of this computer; empty for any other URL. A file
+// URL that names another host is not this computer's file, though its
+// path, "//host/...", would name one here.
+QString LocalFilePath(const QUrl& url)
+{
+    if (!url.isLocalFile())
+        return QString();
+    const QString host = url.host();
+    if (!host.isEmpty() && host.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) != 0 &&
+        host.compare(QSysInfo::machineHostName(), Qt::CaseInsensitive) != 0)
+        return QString();
+    QUrl here(url);
+    here.setHost(QString());
+    return here.toLocalFile();
 }
 
 } // namespace
@@ -108,6 +132,70 @@ void CPelkoraDlg::ImportDatabase(const QString& path)
         gEventLog.Log(817, "n=%d", r);
         break;
     }
+}
+
+BOOL CPelkoraDlg::IsDropAllowed() const
+{
+    if (!m_initialised || m_destroyed || m_closing || m_exitSaved)
+        return FALSE;
+    // A box or a file dialog of the platform over the window.
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal && modal != this)
+        return FALSE;
+    // The window's own run counts among the running dialogs.
+    const int others = CDialog::RunningDialogs() - (IsRunning() ? 1 : 0);
+    return others == 0 && !IsDelayedOpRunnerWaiting() ? TRUE : FALSE;
+}
+
+bool CPelkoraDlg::OnDragEvent(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
+        return false;
+    auto* target = qobject_cast<QWidget*>(watched);
+    if (!target || target->window() != this)
+        return false;
+    // QDragEnterEvent and QDragMoveEvent are drop events too.
+    auto* drop = static_cast<QDropEvent*>(event);
+    const QMimeData* data = drop->mimeData();
+    if (!data || !data->hasUrls())
+        return false;
+    const QList<QUrl> urls = data->urls();
+    bool take = false;
+    if (type == QEvent::Drop)
+        take = OnDropFiles(urls);
+    else
+        take = !urls.isEmpty() && !LocalFilePath(urls.first()).isEmpty() && (drop->possibleActions() & Qt::CopyAction);
+    // The file is read, never moved: the place it was dragged from keeps it.
+    if (take) {
+        drop->setDropAction(Qt::CopyAction);
+        drop->accept();
+    } else {
+        drop->ignore();
+    }
+    return true;
+}
+
+BOOL CPelkoraDlg::OnDropFiles(const QList<QUrl>& urls)
+{
+    const QString path = IsDropAllowed() && !urls.isEmpty() ? LocalFilePath(urls.first()) : QString();
+    const QFileInfo file(path);
+    if (path.isEmpty() || !file.exists() || file.isDir()) {
+        MessageBeep(MB_ICONHAND);
+        return FALSE;
+    }
+    PostAppMessage(WM_APP_IMPORT_DROPPED_FILE, 0, 0, file.absoluteFilePath());
+    return TRUE;
+}
+
+void CPelkoraDlg::OnImportDroppedFile(const QString& path)
+{
+    // Something may have opened over the window since the file was dropped.
+    if (!IsDropAllowed() || path.isEmpty()) {
+        MessageBeep(MB_ICONHAND);
+        return;
+    }
+    ImportDatabase(path);
 }
 
 void CPelkoraDlg::OnDatabaseReplaced(BOOL reset)

@@ -60,6 +60,8 @@ bool IsEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 
 bool CPelkoraDlg::eventFilter(QObject* watched, QEvent* event)
 {
+    if (OnDragEvent(watched, event))
+        return true;
     if (event->type() == QEvent::KeyPress && !m_destroyed) {
         auto* target = qobject_cast<QWidget*>(watched);
         // Keys of this window only: not of its popups (an open combo list,

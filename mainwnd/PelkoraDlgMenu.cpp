@@ -16,60 +16,6 @@
 #include <QMetaObject>
 #include <QTreeWidget>
 
-namespace {
-
-// Commands that work today. Every other command of the menus and the
-// accelerator tables is present and disabled until its handler is connected.
-bool IsBuiltCommand(int id)
-{
-    switch (id) {
-    case ID_FILE_CLEAR_CASH_COUNT:
-    case ID_FILE_EXIT:
-    case ID_ACCEL_CLEAR_CASH_COUNT:
-    case ID_ACCEL_SELECT_ALL_PETTY_CASH:
-    case ID_EDIT_PREFERENCES:
-    case ID_EDIT_CURRENCY_FORMAT:
-    case ID_PETTY_HEADER_EDIT_COLUMNS:
-    case ID_HELP_ONLINE_MANUAL:
-    case ID_HELP_VIDEO_TUTORIAL:
-    case ID_EDIT_ADD_PETTY_CASH_ITEM:
-    case ID_ACCEL_ADD_PETTY_CASH_ITEM:
-    case ID_EDIT_REMOVE_PETTY_CASH_ITEMS:
-    case ID_VIEW_EXPAND_PETTY_CASH_LIST:
-    case ID_PETTY_HEADER_RESET_COLUMNS:
-    case ID_PETTY_MENU_EDIT:
-    case ID_PETTY_MENU_ADD:
-    case ID_PETTY_MENU_REMOVE:
-    case ID_PETTY_MENU_SELECT_ALL:
-    case ID_HELP_ABOUT:
-    case ID_REPORTS_CASH_COUNT_REPORT:
-    case ID_FILE_DONE:
-    case ID_FILE_RESTORE_LAST_COUNT:
-    case ID_ACCEL_RESTORE_LAST_COUNT:
-    case ID_HELP_FAQ:
-    case ID_HELP_CHECK_FOR_UPDATES:
-    case ID_HELP_HOW_TO_UNINSTALL:
-    case ID_HELP_USER_FEEDBACK:
-    case ID_HELP_REPORT_BUG:
-    case ID_HELP_SUGGEST_IMPROVEMENT:
-    case ID_HELP_REQUEST_ACCESSIBILITY:
-    case ID_VIEW_REQUEST_ADD_COUNTRY:
-    case ID_VIEW_SEND_CURRENCY_CORRECTION:
-    case ID_VIEW_HIDE_RARE_DENOMINATIONS:
-    case ID_REPORTS_PREVIOUS_COUNTS:
-    case ID_HELP_OPEN_EVENT_LOG:
-    case ID_HELP_EXPORT_EVENT_LOG:
-    case ID_FILE_EXPORT_DATABASE:
-    case ID_FILE_IMPORT_DATABASE:
-        return true;
-    default:
-        return id >= ID_VIEW_COUNTRY_DEFAULT && id <= ID_VIEW_COUNTRY_LAST;
-    }
-}
-
-} // namespace
-
-
 QAction* CPelkoraDlg::AddCommand(QMenu* menu, int id, const QString& text)
 {
     QAction* action = Command(id);
@@ -77,7 +23,6 @@ QAction* CPelkoraDlg::AddCommand(QMenu* menu, int id, const QString& text)
         action = new QAction(this);
         action->setObjectName(QString::number(id));
         action->setData(id);
-        action->setEnabled(IsBuiltCommand(id));
     }
     // A text's part after the tab names the accelerator key; the keys
     // themselves are the accelerator tables' (see TranslateAccelerator).
@@ -219,10 +164,8 @@ void CPelkoraDlg::RemoveUninstallMenuItem()
 BOOL CPelkoraDlg::OnUpdateCmdUI(CCmdUI& cmdUI)
 {
     switch (cmdUI.Id()) {
-    case ID_EDIT_REMOVE_PETTY_CASH_ITEMS:
-    case ID_EDIT_ADD_PETTY_CASH_ITEM: {
-        const bool remove = cmdUI.Id() == ID_EDIT_REMOVE_PETTY_CASH_ITEMS;
-        const QWidget* button = Control(remove ? IDC_REMOVE_PETTY_CASH : IDC_ADD_PETTY_CASH);
+    case ID_EDIT_REMOVE_PETTY_CASH_ITEMS: {
+        const QWidget* button = Control(IDC_REMOVE_PETTY_CASH);
         cmdUI.Enable(button && button->isEnabled());
         return TRUE;
     }

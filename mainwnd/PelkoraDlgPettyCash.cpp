@@ -34,7 +34,6 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
-#include <tuple>
 
 namespace {
 
@@ -879,7 +878,6 @@ void CPelkoraDlg::OnPettyItemMenu(const QPoint& globalPos, int row, int column, 
     m_pettyMenuRow = row;
     m_pettyMenuColumn = fromKeyboard ? -1 : column;
     Command(ID_PETTY_MENU_EDIT)->setEnabled(row >= 0 && (fromKeyboard || column >= 0));
-    Command(ID_PETTY_MENU_ADD)->setEnabled(m_pettyList && m_pettyList->topLevelItemCount() < kMaxPettyItems);
     Command(ID_PETTY_MENU_REMOVE)->setEnabled(m_pettyList && !m_pettyList->selectedItems().isEmpty());
 
     auto* menu = new QMenu(this);
@@ -904,14 +902,13 @@ void CPelkoraDlg::UpdatePettySelectionUi()
     const QList<QTreeWidgetItem*> selected = m_pettyList->selectedItems();
     const bool canRemove = !selected.isEmpty();
     const bool canAdd = m_pettyList->topLevelItemCount() < kMaxPettyItems;
-    for (const auto& [control, command, on] :
-         {std::tuple{IDC_REMOVE_PETTY_CASH, ID_EDIT_REMOVE_PETTY_CASH_ITEMS, canRemove},
-          std::tuple{IDC_ADD_PETTY_CASH, ID_EDIT_ADD_PETTY_CASH_ITEM, canAdd}}) {
-        if (QWidget* w = Control(control))
-            w->setEnabled(on);
-        if (QAction* a = Command(command))
-            a->setEnabled(on);
-    }
+    if (QWidget* remove = Control(IDC_REMOVE_PETTY_CASH))
+        remove->setEnabled(canRemove);
+    if (QAction* remove = Command(ID_EDIT_REMOVE_PETTY_CASH_ITEMS))
+        remove->setEnabled(canRemove);
+    // The add commands stay enabled at the limit and refuse with a beep.
+    if (QWidget* add = Control(IDC_ADD_PETTY_CASH))
+        add->setEnabled(canAdd);
 
     QString note;
     if (selected.size() >= 2) {

@@ -141,6 +141,9 @@ qintptr CPelkoraDlg::OnAppMessage(UINT message, qintptr wParam, qintptr lParam, 
     case WM_APP_RELOAD_PERSISTENT_DATA:
         OnReloadPersistentData();
         return 0;
+    case WM_APP_IMPORT_DROPPED_FILE:
+        OnImportDroppedFile(data.toString());
+        return 0;
     default:
         // A message whose handler the window does not have is dropped.
         return 0;

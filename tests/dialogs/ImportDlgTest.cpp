@@ -41,14 +41,18 @@ protected:
         Ctl<QRadioButton>(dlg, I::IDC_IMPORT_BLANK)->click();
         SetText(dlg, I::IDC_CONFIRMATION, phrase);
     }
-    static void Drop(QWidget& target, const QList<QUrl>& urls)
+    // Drops the files as a move (Shift held); the action the dialog answers
+    // with, none when it refused the drop.
+    static Qt::DropAction Drop(QWidget& target, const QList<QUrl>& urls)
     {
         QMimeData data;
         data.setUrls(urls);
-        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
+        QDragEnterEvent enter(QPoint(10, 10), actions, &data, Qt::LeftButton, Qt::ShiftModifier);
         QCoreApplication::sendEvent(&target, &enter);
-        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QDropEvent drop(QPointF(10, 10), actions, &data, Qt::LeftButton, Qt::ShiftModifier);
         QCoreApplication::sendEvent(&target, &drop);
+        return drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
     }
 
     _IMPORT_REQUEST m_request;
@@ -237,7 +241,8 @@ TEST_F(ImportDlgTest, ADroppedFileFillsInThePathAndAnythingElseBeeps)
         EXPECT_TRUE(Ctl<QLineEdit>(dlg, I::IDC_PATH)->text().isEmpty());
         EXPECT_TRUE(Ctl<QRadioButton>(dlg, I::IDC_IMPORT_BLANK)->isChecked());
 
-        Drop(dlg, {QUrl::fromLocalFile(m_file), QUrl::fromLocalFile(m_dir.path())});
+        // The file stays where it was dragged from.
+        EXPECT_EQ(Drop(dlg, {QUrl::fromLocalFile(m_file), QUrl::fromLocalFile(m_dir.path())}), Qt::CopyAction);
         EXPECT_EQ(boxes.Beeps().size(), 2);
         EXPECT_EQ(Ctl<QLineEdit>(dlg, I::IDC_PATH)->text(), m_file);
         EXPECT_TRUE(Ctl<QRadioButton>(dlg, I::IDC_IMPORT_FILE)->isChecked());

@@ -1,5 +1,6 @@
 // File > Export Database... and File > Import Database... through the real
-// dialogs, the real export, import and reset, and the real main window.
+// dialogs, the real export, import and reset, and the real main window; an
+// export file dropped on the window.
 #include "MainWndFixture.h"
 
 #include "app/DelayedOpRunner.h"
@@ -14,11 +15,18 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
+#include <QDropEvent>
+#include <QFile>
+#include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTreeWidget>
+#include <QUrl>
 
+#include <chrono>
 #include <functional>
+#include <thread>
 
 namespace {
 
@@ -37,6 +45,8 @@ protected:
                 m_onExport(*e);
             else if (auto* i = qobject_cast<CImportDlg*>(&d); i && m_onImport)
                 m_onImport(*i);
+            else if (!e && !i && m_onOther)
+                m_onOther(d);
             if (d.isVisible())
                 d.EndDialog(IDCANCEL);
             return d.result();
@@ -101,6 +111,7 @@ protected:
 
     std::function<void(CExportDlg&)> m_onExport;
     std::function<void(CImportDlg&)> m_onImport;
+    std::function<void(CDialog&)> m_onOther;
     QList<unsigned> m_exitCodes;
 };
 
@@ -216,6 +227,111 @@ TEST_F(DatabaseCommands, DialogResultsThatAreNotSuccessOrCancel)
         if (c.event) {
             EXPECT_EQ(log.Texts().filter(QString::fromUtf8(c.event)).size(), 1) << qPrintable(log.Texts().join('\n'));
         }
+    }
+}
+
+// Files dragged from a file manager onto a count field, which takes dropped
+// text: the window takes them, and a file is only ever read (a copy), never
+// moved away from where it lies.
+TEST_F(DatabaseCommands, ADroppedExportFileOpensTheImportAnythingElseBeeps)
+{
+    const QString file = m_dir.filePath(QStringLiteral("history.plkracsv"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("export");
+    }
+    const QUrl exportFile = QUrl::fromLocalFile(file);
+    const QUrl folder = QUrl::fromLocalFile(m_dir.path());
+    const QUrl missing = QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("missing.plkracsv")));
+    const QUrl remote(QStringLiteral("https://www.vontaro.example/history.plkracsv"));
+    // "file://tmp/..." names the host "tmp"; its path "//tmp/..." would be this computer's file.
+    QUrl otherHost;
+    otherHost.setScheme(QStringLiteral("file"));
+    const qsizetype slash = file.indexOf(u'/', 1);
+    otherHost.setHost(file.mid(1, slash - 1));
+    otherHost.setPath(file.mid(slash));
+    ASSERT_TRUE(otherHost.isValid() && QFile::exists(otherHost.toLocalFile())) << qPrintable(otherHost.toString());
+
+    enum class When { Idle, DialogOpensFirst, JobRunsFirst, DroppedOnDialog };
+    const struct {
+        const char* name;
+        QList<QUrl> urls;
+        When when;
+        bool dragAccepted;
+        bool dropTaken;  // posted for import
+        bool imports;
+    } cases[] = {
+        {"an export file", {exportFile}, When::Idle, true, true, true},
+        {"an export file and a folder", {exportFile, folder}, When::Idle, true, true, true},
+        {"a folder", {folder}, When::Idle, true, false, false},
+        {"a folder and an export file", {folder, exportFile}, When::Idle, true, false, false},
+        {"a missing file", {missing}, When::Idle, true, false, false},
+        {"a remote URL", {remote}, When::Idle, false, false, false},
+        {"a file URL of another host", {otherHost}, When::Idle, false, false, false},
+        {"an export file, a dialog opening before the import", {exportFile}, When::DialogOpensFirst, true, true, false},
+        {"an export file, a job running before the import", {exportFile}, When::JobRunsFirst, true, true, false},
+        {"an export file dropped while a dialog is open", {exportFile}, When::DroppedOnDialog, true, false, false},
+    };
+    QLineEdit* field = Field(IDC_ROW_COUNT_BASE);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MessageBoxScript boxes;
+        QStringList imports;
+        m_onImport = [&](CImportDlg& dlg) {
+            const bool fileMode = DlgCtl<QRadioButton>(dlg, CImportDlg::IDC_IMPORT_FILE)->isChecked();
+            imports << (fileMode ? QString() : QStringLiteral("not in file mode: ")) +
+                           DlgCtl<QLineEdit>(dlg, CImportDlg::IDC_PATH)->text();
+        };
+        QMimeData data;
+        data.setUrls(c.urls);
+        data.setText(c.urls.first().toString());
+        // Shift asks to move the file.
+        const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
+        QDragEnterEvent enter(QPoint(5, 5), actions, &data, Qt::LeftButton, Qt::ShiftModifier);
+        QDropEvent drop(QPointF(5, 5), actions, &data, Qt::LeftButton, Qt::ShiftModifier);
+        ASSERT_EQ(drop.proposedAction(), Qt::MoveAction);
+        QCoreApplication::sendEvent(field, &enter);
+        EXPECT_EQ(enter.isAccepted(), c.dragAccepted);
+        if (c.dragAccepted) {
+            EXPECT_EQ(enter.dropAction(), Qt::CopyAction);
+        }
+
+        // A drag that was refused never drops.
+        m_onOther = {};
+        if (c.dragAccepted && c.when == When::DroppedOnDialog) {
+            m_onOther = [&](CDialog&) { QCoreApplication::sendEvent(field, &drop); };
+            CDialog other(m_dlg.get());
+            other.DoModal();
+        } else if (c.dragAccepted) {
+            QCoreApplication::sendEvent(field, &drop);
+        }
+        EXPECT_EQ(drop.isAccepted(), c.dropTaken);
+        if (c.dropTaken) {
+            EXPECT_EQ(drop.dropAction(), Qt::CopyAction);
+        }
+        if (c.when == When::DialogOpensFirst) {
+            // The dialog's own loop delivers the posted import.
+            m_onOther = [](CDialog&) { QCoreApplication::processEvents(); };
+            CDialog other(m_dlg.get());
+            other.DoModal();
+        } else if (c.when == When::JobRunsFirst) {
+            DelayedOpParams job;
+            job.owner = m_dlg.get();
+            job.callback = [](CancelState&, StatusLink&, void*, std::intptr_t, std::intptr_t, std::intptr_t) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                return 0;
+            };
+            int result = -1;
+            EXPECT_EQ(RunDelayedOpWithDefaults(job, &result), 0);
+        }
+        QCoreApplication::processEvents();
+
+        EXPECT_EQ(imports, c.imports ? QStringList{file} : QStringList{});
+        EXPECT_EQ(boxes.Beeps(), c.imports || !c.dragAccepted ? QList<UINT>{} : QList<UINT>{MB_ICONHAND});
+        EXPECT_TRUE(boxes.Boxes().isEmpty());
+        EXPECT_TRUE(field->text().isEmpty()) << "no text was dropped into the count field";
+        EXPECT_TRUE(QFile::exists(file));
     }
 }
 

@@ -207,7 +207,7 @@ TEST_F(MainWindow, AcceleratorKeysComeBeforeTheFocusedControl)
     pennies->setText(QStringLiteral("5"));
     dimes->setText(QStringLiteral("12"));
 
-    // Ctrl+K is the preferences' (not available yet): the edit does not cut
+    // Ctrl+K is the preferences' key: the edit does not cut
     // its text to the end of the line.
     dimes->setFocus();
     dimes->setCursorPosition(0);
@@ -265,10 +265,10 @@ TEST_F(MainWindow, MenuBarHoldsEveryCommandBelowWhichTheControlsLie)
         {4, 32893, "Request A&ccessibility Improvement..."}, {4, 32910, "Suggest An &Improvement..."},
         {4, 32774, "&About Pelkora..."},
     };
-    // 32859 follows the "LastCount" snapshot, which this window has none of.
-    const std::vector<int> working = {32771, 32772, 32773, 32774, 32775, 32776, 32777, 32779, 32856,
-                                      32868, 32876, 32878, 32881, 32885, 32887, 32893, 32910, 32912,
-                                      32913, 32915, 32916, 32917, 32918, 36864};
+    // Every command is enabled but for its own state: 32778 needs a selected
+    // petty-cash item and 32859 a "LastCount" snapshot, neither of which
+    // this window has.
+    const std::vector<int> greyed = {32778, 32859};
     for (const Item& item : items) {
         SCOPED_TRACE(item.id);
         QWidget* holder = FindMenuContainingId(menus[item.menu]->menu(), item.id);
@@ -278,7 +278,7 @@ TEST_F(MainWindow, MenuBarHoldsEveryCommandBelowWhichTheControlsLie)
         EXPECT_TRUE(holder->actions().contains(action));
         EXPECT_EQ(action->text(), QString::fromUtf8(item.text));
         EXPECT_EQ(action->data().toInt(), item.id);
-        EXPECT_EQ(action->isEnabled(), std::find(working.begin(), working.end(), item.id) != working.end());
+        EXPECT_EQ(action->isEnabled(), std::find(greyed.begin(), greyed.end(), item.id) == greyed.end());
     }
     EXPECT_EQ(FindMenuContainingId(bar, 32888), nullptr) << "the uninstall item is taken out";
     EXPECT_EQ(m_dlg->Command(32888)->text(), QStringLiteral("Ho&w To Uninstall..."));

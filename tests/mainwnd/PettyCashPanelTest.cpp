@@ -189,14 +189,16 @@ TEST_F(PettyCashPanel, AtTheLimitAddingIsRefused)
     Open(kUS);
     ASSERT_EQ(List()->topLevelItemCount(), 1024);
     EXPECT_FALSE(Ctl(IDC_ADD_PETTY_CASH)->isEnabled());
-    EXPECT_FALSE(m_dlg->Command(ID_EDIT_ADD_PETTY_CASH_ITEM)->isEnabled());
+    // The menu's command stays enabled and refuses as Ctrl+N does.
+    ASSERT_TRUE(m_dlg->Command(ID_EDIT_ADD_PETTY_CASH_ITEM)->isEnabled());
 
     MessageBoxScript boxes;
     List()->setFocus();
     Press(List(), Qt::Key_N, Qt::ControlModifier);
+    m_dlg->Command(ID_EDIT_ADD_PETTY_CASH_ITEM)->trigger();
     EXPECT_EQ(List()->topLevelItemCount(), 1024);
     EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(1) FROM t5")), 1024);
-    EXPECT_EQ(boxes.Beeps(), QList<UINT>{MB_ICONHAND});
+    EXPECT_EQ(boxes.Beeps(), (QList<UINT>{MB_ICONHAND, MB_ICONHAND}));
     EXPECT_FALSE(Editor()->IsActive());
 }
 
