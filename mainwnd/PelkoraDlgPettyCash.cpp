@@ -102,9 +102,9 @@ void CPelkoraDlg::InitPettyCashList()
         gEventLog.LogId(542);
         return;
     }
-    m_cellEditor = new PettyCellEditor(this, m_pettyList, &m_pettyCash, this);
+    m_cellEditor = new PettyCellEditor(this, m_pettyList, this);
     m_cellEditor->Create();
-    m_pettyList->SetOwner(this, m_cellEditor);
+    m_pettyList->SetOwner(this);
 
     connect(m_pettyList, &CPettyCashList::deleteRequested, this, [this] { RemoveSelectedPettyCashItems(); });
     connect(m_pettyList, &CPettyCashList::itemMenuRequested, this,
@@ -166,7 +166,7 @@ void CPelkoraDlg::DetachPettyCashList()
     if (m_cellEditor)
         m_cellEditor->Detach();
     if (m_pettyList) {
-        m_pettyList->SetOwner(nullptr, nullptr);
+        m_pettyList->SetOwner(nullptr);
         m_pettyList->disconnect(this);
         m_pettyList->header()->disconnect(this);
     }
