@@ -606,10 +606,9 @@ private:
     std::optional<_COUNT_ITEMS_4_PRINT> m_storedCount;
     bool m_closing = false;     // OnClose is running
     bool m_exitSaved = false;   // the state was saved for the exit: the window is ending
-    // The country items, one of them checked.
+    // The country items, one of them checked; null until the menu is built.
     QActionGroup* m_countryItems = nullptr;
     QActionGroup* m_countryLetters = nullptr;
-    bool m_countryMenuBuilt = false;
     SystemInfoTextSource m_systemInfoText;
     // The dialogs' choices, kept for the run.
     _EXPORT_REQUEST m_exportRequest;
