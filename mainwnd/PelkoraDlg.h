@@ -462,6 +462,10 @@ private:
     // to their handlers.
     void ConnectLinkCommands();
     void ConnectHistoryCommands();
+    // The error boxes of a report page that could not be made, and of one
+    // that could not be opened (with the error code and its text).
+    void ShowReportViewError();
+    void ShowReportOpenError(const QString& path, DWORD error);
     // A feedback form's address with the description filled in.
     QString FeedbackPageUrl(int kind, const QString& description);
     QString SystemInfoText(BOOL withDisplayDetails) const;
