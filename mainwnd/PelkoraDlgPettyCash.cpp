@@ -373,7 +373,9 @@ BOOL CPelkoraDlg::ResetPettyColumns(BOOL defaults)
 
 QString CPelkoraDlg::FormatPettyDate(const OleDateTime& date) const
 {
-    return FormatPettyCashDate(date, UserDateLocale(), UserDatePattern());
+    // Called for every row: one lookup of the user's locale serves the pattern and the text.
+    const QLocale locale = UserDateLocale();
+    return FormatPettyCashDate(date, locale, UserDatePattern(locale));
 }
 
 QString CPelkoraDlg::FormatPettyCell(int columnId, const _PTTY_CASH_ITM& item, int mode)
