@@ -140,12 +140,12 @@ void CAboutDlg::BuildControls()
     const QString url = SoftwarePageUrl();
     QString shown = url;
     shown.remove(QRegularExpression(QStringLiteral("^[a-z]+://")));
-    m_link = new QLabel(FormatString(u"<a href=\"%s\">%s</a>", MakeHtmlSafe(url), MakeHtmlSafe(shown)), this);
-    m_link->setObjectName(QString::number(IDC_WEB_LINK));
-    m_link->setTextFormat(Qt::RichText);
-    m_link->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-    m_link->setOpenExternalLinks(false);
-    connect(m_link, &QLabel::linkActivated, this, [this] { OnNMClickWebLink(); });
+    auto* link = new QLabel(FormatString(u"<a href=\"%s\">%s</a>", MakeHtmlSafe(url), MakeHtmlSafe(shown)), this);
+    link->setObjectName(QString::number(IDC_WEB_LINK));
+    link->setTextFormat(Qt::RichText);
+    link->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    link->setOpenExternalLinks(false);
+    connect(link, &QLabel::linkActivated, this, [this] { OnNMClickWebLink(); });
 
     auto* buttons = new QDialogButtonBox(this);
     QPushButton* ok = buttons->addButton(QStringLiteral("&OK"), QDialogButtonBox::AcceptRole);
@@ -154,7 +154,7 @@ void CAboutDlg::BuildControls()
     connect(buttons, &QDialogButtonBox::accepted, this, [this] { OnOK(); });
 
     auto* bottom = new QHBoxLayout;
-    bottom->addWidget(m_link);
+    bottom->addWidget(link);
     bottom->addStretch(1);
     bottom->addWidget(buttons);
 

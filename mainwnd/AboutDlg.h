@@ -70,5 +70,4 @@ private:
     QLabel* m_title = nullptr;
     QLabel* m_version = nullptr;
     QPlainTextEdit* m_description = nullptr;
-    QLabel* m_link = nullptr;
 };

@@ -193,29 +193,23 @@ void CAddDenom::OnBnClickedAdd()
     const QString valueText = m_value->text().trimmed();
     const CAmountFormatter formatter(m_format);
 
+    // A value refused keeps the dialog open with the value edit focused.
+    const auto refuseValue = [this](const QString& text) {
+        m_value->setFocus(Qt::OtherFocusReason);
+        ShowMessageBox(this, text, QString(), MB_OK | MB_ICONERROR);
+    };
     double typed = 0.0;
-    if (!formatter.ParseAmount(valueText, typed, FALSE)) {
-        m_value->setFocus(Qt::OtherFocusReason);
-        ShowMessageBox(this, gStrings.GetString(IDS_ERR_DENOM_VALUE_NOT_NUMBER), QString(), MB_OK | MB_ICONERROR);
-        return;
-    }
-    if (typed <= 0.0) {
-        m_value->setFocus(Qt::OtherFocusReason);
-        ShowMessageBox(this, gStrings.GetString(IDS_ERR_DENOM_VALUE_NOT_POSITIVE), QString(), MB_OK | MB_ICONERROR);
-        return;
-    }
+    if (!formatter.ParseAmount(valueText, typed, FALSE))
+        return refuseValue(gStrings.GetString(IDS_ERR_DENOM_VALUE_NOT_NUMBER));
+    if (typed <= 0.0)
+        return refuseValue(gStrings.GetString(IDS_ERR_DENOM_VALUE_NOT_POSITIVE));
     // The step itself passes; the margin keeps a typed step from failing on
     // the last bit of its binary form.
     const double step = formatter.GetFormat().rndAmt;
-    if (typed < step * (1.0 - 1e-12)) {
-        m_value->setFocus(Qt::OtherFocusReason);
-        ShowMessageBox(this,
-                       FormatString(gStrings.GetString(IDS_ERR_DENOM_VALUE_BELOW_STEP),
-                                    formatter.FormatAmount(step, CAmountFormatter::FA_OMIT_ZERO_FRACTION),
-                                    CCountryCurrency::GetCountryName(m_countryCode)),
-                       QString(), MB_OK | MB_ICONERROR);
-        return;
-    }
+    if (typed < step * (1.0 - 1e-12))
+        return refuseValue(FormatString(gStrings.GetString(IDS_ERR_DENOM_VALUE_BELOW_STEP),
+                                        formatter.FormatAmount(step, CAmountFormatter::FA_OMIT_ZERO_FRACTION),
+                                        CCountryCurrency::GetCountryName(m_countryCode)));
     double value = typed;
     formatter.ParseAmount(valueText, value, TRUE);
 

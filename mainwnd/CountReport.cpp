@@ -76,7 +76,7 @@ private:
 struct PettyCells {
     PettyFormatters& formatters;
     const QLocale dateLocale = UserDateLocale();
-    const QString datePattern = UserDatePattern();
+    const QString datePattern = UserDatePattern(dateLocale);
 
     QString Text(int columnId, const _PETTY_CASH_COUNT_ITEM_4_PRINT& line) const
     {

@@ -462,6 +462,10 @@ private:
     // to their handlers.
     void ConnectLinkCommands();
     void ConnectHistoryCommands();
+    // The error boxes of a report page that could not be made, and of one
+    // that could not be opened (with the error code and its text).
+    void ShowReportViewError();
+    void ShowReportOpenError(const QString& path, DWORD error);
     // A feedback form's address with the description filled in.
     QString FeedbackPageUrl(int kind, const QString& description);
     QString SystemInfoText(BOOL withDisplayDetails) const;
@@ -606,10 +610,9 @@ private:
     std::optional<_COUNT_ITEMS_4_PRINT> m_storedCount;
     bool m_closing = false;     // OnClose is running
     bool m_exitSaved = false;   // the state was saved for the exit: the window is ending
-    // The country items, one of them checked.
+    // The country items, one of them checked; null until the menu is built.
     QActionGroup* m_countryItems = nullptr;
     QActionGroup* m_countryLetters = nullptr;
-    bool m_countryMenuBuilt = false;
     SystemInfoTextSource m_systemInfoText;
     // The dialogs' choices, kept for the run.
     _EXPORT_REQUEST m_exportRequest;

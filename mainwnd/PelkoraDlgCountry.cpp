@@ -69,9 +69,8 @@ BOOL CPelkoraDlg::BuildCountryMenu()
     QAction* own = Command(ID_VIEW_COUNTRY_DEFAULT);
     if (!countries || !own)
         return FALSE;
-    if (m_countryMenuBuilt)
+    if (m_countryItems)
         return TRUE;
-    m_countryMenuBuilt = true;
 
     m_countryItems = new QActionGroup(this);
     m_countryItems->setExclusive(true);

@@ -55,7 +55,6 @@ constexpr DWORD kExportGraceMs = 3000;
 // replaces it only once the new one is complete.
 struct EventLogExportJob {
     EventLogExportInfo request;
-    QString folder;
     QString archivePath;
     // Keeps the cancel flag that request.stop points to alive with the job.
     std::shared_ptr<std::atomic<int>> cancelFlag;
@@ -221,7 +220,6 @@ void CPelkoraDlg::OnHelpExportEventLog()
     }
 
     auto job = std::make_shared<EventLogExportJob>();
-    job->folder = folder;
     const QDate today = Clock::NowLocal().date();
     job->archivePath = QDir(folder).filePath(FormatString(u"Pelkora EventLog Export - %04u_%02u_%02u.zip",
                                                           unsigned(today.year()), unsigned(today.month()),

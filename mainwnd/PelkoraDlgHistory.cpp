@@ -8,12 +8,9 @@
 #include "app/ShellServices.h"
 #include "app/WaitCursor.h"
 #include "dialogs/PrevCashCountSel.h"
-#include "foundation/ErrorText.h"
 #include "foundation/EventLog.h"
 #include "foundation/FileDelete.h"
-#include "foundation/Format.h"
 #include "foundation/LastError.h"
-#include "foundation/LocalizedStrings.h"
 #include "foundation/StringIds.h"
 #include "mainwnd/MainWndIds.h"
 #include "storage/HistoryCsv.h"
@@ -67,11 +64,9 @@ void CPelkoraDlg::OnReportsPreviousCashCounts()
 
 int CPelkoraDlg::PresentCountHistory(const QList<_COUNT_ITEMS_4_PRINT>* counts, const _HISTORY_SEARCH_PARAMS& srch)
 {
-    const QString support = QString::fromUtf16(kSupportEmail);
     if (!counts) {
         gEventLog.Log(204, u"SRCH={%s}", srch.ToLogString());
-        ShowMessageBox(this, FormatString(gStrings.GetString(IDS_ERR_CREATE_REPORT_VIEW), support), QString(),
-                       MB_OK | MB_ICONERROR);
+        ShowReportViewError();
         return -1;
     }
     const _APP_SETTINGS& opts = m_app.Settings().opts;
@@ -109,8 +104,7 @@ int CPelkoraDlg::PresentCountHistory(const QList<_COUNT_ITEMS_4_PRINT>* counts, 
     }
     if (!written) {
         gEventLog.Log(957, u"SRCH={%s}", srch.ToLogString());
-        ShowMessageBox(this, FormatString(gStrings.GetString(IDS_ERR_CREATE_REPORT_VIEW), support), QString(),
-                       MB_OK | MB_ICONERROR);
+        ShowReportViewError();
         return -1;
     }
     int result = 1;
@@ -118,10 +112,7 @@ int CPelkoraDlg::PresentCountHistory(const QList<_COUNT_ITEMS_4_PRINT>* counts, 
     if (opened < 0) {
         const DWORD error = GetLastError();
         gEventLog.Log(203, u"open=%d, file=\"%s\"", opened, path);
-        ShowMessageBox(this,
-                       FormatString(gStrings.GetString(IDS_ERR_OPEN_REPORT_FILE), path, support) +
-                           FormatString(gStrings.GetString(IDS_ERROR_CODE_SUFFIX), int(error), GetErrorText(error)),
-                       QString(), MB_OK | MB_ICONERROR);
+        ShowReportOpenError(path, error);
         result = -1;
     }
     // A page the report window did not take is nobody's: it goes again.

@@ -102,9 +102,9 @@ void CPelkoraDlg::InitPettyCashList()
         gEventLog.LogId(542);
         return;
     }
-    m_cellEditor = new PettyCellEditor(this, m_pettyList, &m_pettyCash, this);
+    m_cellEditor = new PettyCellEditor(this, m_pettyList, this);
     m_cellEditor->Create();
-    m_pettyList->SetOwner(this, m_cellEditor);
+    m_pettyList->SetOwner(this);
 
     connect(m_pettyList, &CPettyCashList::deleteRequested, this, [this] { RemoveSelectedPettyCashItems(); });
     connect(m_pettyList, &CPettyCashList::itemMenuRequested, this,
@@ -166,7 +166,7 @@ void CPelkoraDlg::DetachPettyCashList()
     if (m_cellEditor)
         m_cellEditor->Detach();
     if (m_pettyList) {
-        m_pettyList->SetOwner(nullptr, nullptr);
+        m_pettyList->SetOwner(nullptr);
         m_pettyList->disconnect(this);
         m_pettyList->header()->disconnect(this);
     }
@@ -373,7 +373,9 @@ BOOL CPelkoraDlg::ResetPettyColumns(BOOL defaults)
 
 QString CPelkoraDlg::FormatPettyDate(const OleDateTime& date) const
 {
-    return FormatPettyCashDate(date, UserDateLocale(), UserDatePattern());
+    // Called for every row: one lookup of the user's locale serves the pattern and the text.
+    const QLocale locale = UserDateLocale();
+    return FormatPettyCashDate(date, locale, UserDatePattern(locale));
 }
 
 QString CPelkoraDlg::FormatPettyCell(int columnId, const _PTTY_CASH_ITM& item, int mode)

@@ -90,15 +90,12 @@ int CPelkoraDlg::OpenCountReport(const _COUNT_ITEMS_4_PRINT* count, BOOL modal)
         if (result < 0) {
             const DWORD error = GetLastError();
             gEventLog.Log(202, u"openIn=%d, file=\"%s\"", mode, path);
-            const QString text = FormatString(gStrings.GetString(IDS_ERR_OPEN_REPORT_FILE), path, kSupportEmail) +
-                                 FormatString(gStrings.GetString(IDS_ERROR_CODE_SUFFIX), int(error), GetErrorText(error));
-            ShowMessageBox(this, text, QString(), MB_ICONERROR);
+            ShowReportOpenError(path, error);
         }
     } else {
         gEventLog.Log(201, u"p=px%p, {%s}", static_cast<const void*>(count), count ? count->ToLogString() : QString());
         wait.reset();
-        ShowMessageBox(this, FormatString(gStrings.GetString(IDS_ERR_CREATE_REPORT_VIEW), kSupportEmail), QString(),
-                       MB_ICONERROR);
+        ShowReportViewError();
     }
     // Outside the report window a page must stay for the program that shows
     // it; a report window's own page goes when it was not shown.
@@ -109,3 +106,17 @@ int CPelkoraDlg::OpenCountReport(const _COUNT_ITEMS_4_PRINT* count, BOOL modal)
 }
 
 void CPelkoraDlg::OnReportsCashCountingReport() { OpenCountReport(nullptr, FALSE); }
+
+void CPelkoraDlg::ShowReportViewError()
+{
+    ShowMessageBox(this, FormatString(gStrings.GetString(IDS_ERR_CREATE_REPORT_VIEW), kSupportEmail), QString(),
+                   MB_OK | MB_ICONERROR);
+}
+
+void CPelkoraDlg::ShowReportOpenError(const QString& path, DWORD error)
+{
+    ShowMessageBox(this,
+                   FormatString(gStrings.GetString(IDS_ERR_OPEN_REPORT_FILE), path, kSupportEmail) +
+                       FormatString(gStrings.GetString(IDS_ERROR_CODE_SUFFIX), int(error), GetErrorText(error)),
+                   QString(), MB_OK | MB_ICONERROR);
+}

@@ -7,9 +7,8 @@
 
 QLocale UserDateLocale() { return QLocale(PosixLocaleName::Parse(UserLocale::Name()).LanguageTerritory()); }
 
-QString UserDatePattern()
+QString UserDatePattern(const QLocale& locale)
 {
-    const QLocale locale = UserDateLocale();
     QString pattern = GetShortDatePattern(locale);
     if (pattern.isEmpty())
         pattern = GetMonthDayDatePattern(locale, FALSE);

@@ -8,7 +8,8 @@
 
 // The locale whose date form the petty-cash list uses: the user's.
 QLocale UserDateLocale();
-// Its short date pattern (month and day when it has none).
-QString UserDatePattern();
+// Its short date pattern (month and day when it has none); locale: that
+// locale when the caller has it already.
+QString UserDatePattern(const QLocale& locale = UserDateLocale());
 // The date in that locale and pattern; empty when the date is not valid.
 QString FormatPettyCashDate(const OleDateTime& date, const QLocale& locale, const QString& pattern);

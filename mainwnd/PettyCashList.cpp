@@ -42,11 +42,7 @@ CPettyCashList::CPettyCashList(QWidget* parent) : QTreeWidget(parent)
     connect(horizontalScrollBar(), &QScrollBar::actionTriggered, this, [this] { PostEndEdit(); });
 }
 
-void CPettyCashList::SetOwner(CPelkoraDlg* owner, PettyCellEditor* editor)
-{
-    m_owner = owner;
-    m_editor = editor;
-}
+void CPettyCashList::SetOwner(CPelkoraDlg* owner) { m_owner = owner; }
 
 int CPettyCashList::GetFocusedItem() const
 {

@@ -15,7 +15,6 @@
 #include <QTreeWidget>
 
 class CPelkoraDlg;
-class PettyCellEditor;
 
 class CPettyCashList : public QTreeWidget {
     Q_OBJECT
@@ -23,10 +22,9 @@ class CPettyCashList : public QTreeWidget {
 public:
     explicit CPettyCashList(QWidget* parent = nullptr);
 
-    // The window that gets the list's messages and the editor that works on
-    // its cells; null detaches the list (the window is going).
-    void SetOwner(CPelkoraDlg* owner, PettyCellEditor* editor);
-    CPelkoraDlg* Owner() const { return m_owner; }
+    // The window that gets the list's messages; null detaches the list (the
+    // window is going).
+    void SetOwner(CPelkoraDlg* owner);
 
     // The index of the row that has the focus, or -1.
     int GetFocusedItem() const;
@@ -62,5 +60,4 @@ private:
     void RequestMenuFromKeyboard();
 
     CPelkoraDlg* m_owner = nullptr;
-    PettyCellEditor* m_editor = nullptr;
 };

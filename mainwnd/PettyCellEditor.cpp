@@ -30,8 +30,8 @@ void SetBackground(QWidget* w, const QColor& colour)
 
 } // namespace
 
-PettyCellEditor::PettyCellEditor(CPelkoraDlg* owner, CPettyCashList* list, PettyCashLists* items, QObject* parent)
-    : QObject(parent), m_owner(owner), m_list(list), m_items(items)
+PettyCellEditor::PettyCellEditor(CPelkoraDlg* owner, CPettyCashList* list, QObject* parent)
+    : QObject(parent), m_owner(owner), m_list(list)
 {
 }
 

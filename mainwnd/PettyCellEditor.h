@@ -22,7 +22,6 @@
 
 class CPelkoraDlg;
 class CPettyCashList;
-class PettyCashLists;
 class QWidget;
 
 // The data of WM_APP_PETTY_NEXT_CELL: where Tab left the edit.
@@ -42,7 +41,7 @@ public:
     // The editor's background.
     static inline const QColor kBackground = QColor(246, 245, 156);
 
-    PettyCellEditor(CPelkoraDlg* owner, CPettyCashList* list, PettyCashLists* items, QObject* parent = nullptr);
+    PettyCellEditor(CPelkoraDlg* owner, CPettyCashList* list, QObject* parent = nullptr);
     ~PettyCellEditor() override;
 
     // Creates the edit box and the combo box on the list's viewport, hidden.
@@ -65,7 +64,6 @@ public:
     int Type() const { return m_type; }
     DWORD RowId() const { return m_rowId; }
     int ColumnId() const { return m_columnId; }
-    PettyCashLists* Items() const { return m_items; }
     QLineEdit* EditBox() const { return m_edit; }
     QComboBox* ComboBox() const { return m_combo; }
     // The widget shown for the current type, or null.
@@ -81,7 +79,6 @@ private:
 
     CPelkoraDlg* m_owner;
     QPointer<CPettyCashList> m_list;
-    PettyCashLists* m_items;
     QPointer<QLineEdit> m_edit;
     QPointer<QComboBox> m_combo;
     bool m_active = false;
