@@ -62,9 +62,6 @@ constexpr DWORD kFlagNameBits = 0xF;
 constexpr DWORD kFlagCoinBanknote = 0x80;
 constexpr DWORD kFlagNoSymbols = 0x100;
 
-// The product's title in the fixed name of the CSV file that opens at once.
-constexpr char16_t kProductTitle[] = u"Pelkora - Vontaro";
-
 // Dates under "Settings" are written as the US English locale writes a short
 // date: month/day/year with the full year.
 const QString kStoredDatePattern = QStringLiteral("M/d/yyyy");
@@ -724,7 +721,8 @@ void CPrevCashCountSel::OnBnClickedOk()
             return;
         }
         QString name = gStrings.GetString(IDS_PREV_COUNTS_FILE_NAME);
-        name.replace(QStringLiteral("#RANGE#"), QString::fromUtf16(kProductTitle));
+        // The file that opens at once has one fixed name, with the program's title.
+        name.replace(QStringLiteral("#RANGE#"), QString::fromUtf16(kEventSourceTitle));
         m_srch.file = folder + QLatin1Char('/') + MakeSafeFileName(name, TRUE) + QStringLiteral(".csv");
         m_srch.open4View = 1;
     }
