@@ -29,12 +29,10 @@
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QShortcut>
 #include <QSpacerItem>
 #include <QVBoxLayout>
 
@@ -300,9 +298,7 @@ void CPrevCashCountSel::BuildControls()
     connect(m_coinBanknote, &QCheckBox::clicked, this, [this] { OnBnClickedCoinBanknote(); });
     connect(m_currencySymbols, &QCheckBox::clicked, this, [this] { OnBnClickedCurrencySymbols(); });
 
-    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
-    help->setContext(Qt::WindowShortcut);
-    connect(help, &QShortcut::activated, this, [] { CSettingsPage::ShowOnlineManual(); });
+    CSettingsPage::AddOnlineManualKey(this);
     m_dragger.Attach(this);
 }
 

@@ -8,9 +8,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPalette>
 #include <QPushButton>
+#include <QShortcut>
 
 #include <algorithm>
 
@@ -129,6 +131,13 @@ void CSettingsPage::ShowOnlineManual()
         handler();
     else
         OpenOnlineHelp();
+}
+
+void CSettingsPage::AddOnlineManualKey(QWidget* window)
+{
+    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), window);
+    help->setContext(Qt::WindowShortcut);
+    QObject::connect(help, &QShortcut::activated, window, [] { ShowOnlineManual(); });
 }
 
 BOOL CSettingsPage::ReadDigitsOnly(const QString& text, std::uint64_t& value)

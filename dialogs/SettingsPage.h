@@ -77,6 +77,8 @@ public:
     using HelpHandler = std::function<void()>;
     static void SetOnlineHelpHandler(HelpHandler handler);
     static void ShowOnlineManual();
+    // Makes F1 anywhere in the window open the online manual.
+    static void AddOnlineManualKey(QWidget* window);
 
     // The number of a text made of decimal digits only; FALSE for an empty
     // text, any other character, or a number beyond 64 bits.

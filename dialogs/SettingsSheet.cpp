@@ -5,9 +5,7 @@
 #include "foundation/LocalizedStrings.h"
 
 #include <QDialogButtonBox>
-#include <QKeySequence>
 #include <QPushButton>
-#include <QShortcut>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -127,9 +125,7 @@ void CSettingsSheet::BuildControls()
     layout->addWidget(m_tabs);
     layout->addWidget(m_buttons);
 
-    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
-    help->setContext(Qt::WindowShortcut);
-    connect(help, &QShortcut::activated, this, [] { CSettingsPage::ShowOnlineManual(); });
+    CSettingsPage::AddOnlineManualKey(this);
 
     m_dragger.Attach(this);
 }
