@@ -232,11 +232,7 @@ void CSettingsDenoms::BuildControls()
         list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         list->setContextMenuPolicy(Qt::CustomContextMenu);
-        // The selection stays visible while another control has the focus.
-        QPalette p = list->palette();
-        p.setColor(QPalette::Inactive, QPalette::Highlight, p.color(QPalette::Active, QPalette::Highlight));
-        p.setColor(QPalette::Inactive, QPalette::HighlightedText, p.color(QPalette::Active, QPalette::HighlightedText));
-        list->setPalette(p);
+        KeepSelectionVisible(list);
         list->setMinimumSize(list->fontMetrics().averageCharWidth() * 34, list->fontMetrics().height() * 10);
         list->installEventFilter(this);
         m_lists[column] = list;

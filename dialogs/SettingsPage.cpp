@@ -168,3 +168,11 @@ void SetNoteColour(QWidget* note)
     }
     note->setPalette(p);
 }
+
+void KeepSelectionVisible(QWidget* list)
+{
+    QPalette p = list->palette();
+    p.setColor(QPalette::Inactive, QPalette::Highlight, p.color(QPalette::Active, QPalette::Highlight));
+    p.setColor(QPalette::Inactive, QPalette::HighlightedText, p.color(QPalette::Active, QPalette::HighlightedText));
+    list->setPalette(p);
+}

@@ -118,3 +118,6 @@ private:
 
 // A note drawn in the colour of the 3-D dark shadow, as the pages' notes are.
 void SetNoteColour(QWidget* note);
+
+// The list's selection stays visible while another control has the focus.
+void KeepSelectionVisible(QWidget* list);

@@ -65,11 +65,7 @@ QListWidget* MakeColumnList(QWidget* parent, int id)
     list->setObjectName(QString::number(id));
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setSelectionBehavior(QAbstractItemView::SelectRows);
-    // The selection stays visible while another control has the focus.
-    QPalette p = list->palette();
-    p.setColor(QPalette::Inactive, QPalette::Highlight, p.color(QPalette::Active, QPalette::Highlight));
-    p.setColor(QPalette::Inactive, QPalette::HighlightedText, p.color(QPalette::Active, QPalette::HighlightedText));
-    list->setPalette(p);
+    KeepSelectionVisible(list);
     int widest = 0;
     for (const int id : kAllColumns)
         widest = std::max(widest, list->fontMetrics().horizontalAdvance(GetPettyCashColumnTitle(id, TRUE)));
