@@ -3,6 +3,7 @@
 #include "app/ImageResources.h"
 #include "app/MessageBoxSeam.h"
 #include "app/UiHelpers.h"
+#include "dialogs/SettingsPage.h"
 #include "foundation/EventLog.h"
 #include "foundation/Format.h"
 #include "foundation/LocalizedStrings.h"
@@ -95,9 +96,7 @@ void CImportDlg::BuildControls()
     m_hint = new QLabel(QStringLiteral("Type \"%1\" to confirm").arg(ConfirmationPhrase().toUpper()), this);
     m_hint->setObjectName(QString::number(IDC_CONFIRMATION_HINT));
     m_hint->setTextFormat(Qt::PlainText);
-    QPalette hintPalette = m_hint->palette();
-    hintPalette.setColor(QPalette::WindowText, hintPalette.color(QPalette::Shadow));
-    m_hint->setPalette(hintPalette);
+    SetNoteColour(m_hint);
     QSizePolicy hintPolicy = m_hint->sizePolicy();
     hintPolicy.setRetainSizeWhenHidden(true);
     m_hint->setSizePolicy(hintPolicy);

@@ -116,7 +116,8 @@ private:
     BOOL m_initialised = FALSE;
 };
 
-// A note drawn in the colour of the 3-D dark shadow, as the pages' notes are.
+// A note or hint drawn in the colour of the 3-D dark shadow, as the dialogs'
+// dimmed texts are.
 void SetNoteColour(QWidget* note);
 
 // The list's selection stays visible while another control has the focus.
