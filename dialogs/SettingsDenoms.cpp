@@ -1071,9 +1071,12 @@ BOOL CSettingsDenoms::Collect()
     m_changes.Clear();
     const int limit = DigitLimit();
     for (const _TEMP_DENOMS& w : m_workingCopies) {
+        // Data the table gives for another country counts as equal.
         _CURRENCY_FOTMAT_RAW builtIn(limit);
+        QList<_DENOM_ITEM> list;
+        const bool known = GetBuiltInCurrencyData(w.ctryCd, &builtIn, &list, limit) == w.ctryCd;
         bool sameFormat = true;
-        if (GetBuiltInCurrencyData(w.ctryCd, &builtIn, nullptr, limit) == w.ctryCd)
+        if (known)
             sameFormat = SameFormat(w.format, builtIn);
         else
             gEventLog.Log(723, u"ctryCd=0x%x", w.ctryCd);
@@ -1085,9 +1088,8 @@ BOOL CSettingsDenoms::Collect()
             m_changes.formatSaves.append(format);
         }
 
-        QList<_DENOM_ITEM> list;
         bool sameDenoms = true;
-        if (GetBuiltInCurrencyData(w.ctryCd, nullptr, &list, limit) == w.ctryCd)
+        if (known)
             sameDenoms = SameDenominations(w.denoms, list, [](double a, double b) { return a == b; });
         else
             gEventLog.Log(724, u"ctryCd=0x%x", w.ctryCd);
