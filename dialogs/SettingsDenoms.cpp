@@ -518,8 +518,7 @@ BOOL CSettingsDenoms::LoadCountry(DWORD code)
     m_pageFormat.ctryCd = m_pageCountry;
 
     SortPageDenominations();
-    if (!FillLists())
-        ok = FALSE;
+    FillLists();
     Control<QLabel>(IDC_SYMBOL)->setText(m_pageFormat.curSym);
     RefreshSelection(0);
     return ok;
@@ -551,7 +550,7 @@ QTreeWidgetItem* CSettingsDenoms::MakeRow(const _DENOM_ITEM_WITH_ID& d) const
     return item;
 }
 
-BOOL CSettingsDenoms::FillLists()
+void CSettingsDenoms::FillLists()
 {
     m_refreshEnabled = FALSE;
     for (QTreeWidget* list : m_lists)
@@ -560,7 +559,6 @@ BOOL CSettingsDenoms::FillLists()
         List(ColumnOf(d.di))->addTopLevelItem(MakeRow(d));
     m_refreshEnabled = TRUE;
     SetColumnWidths();
-    return TRUE;
 }
 
 void CSettingsDenoms::SetColumnWidths()
@@ -1058,8 +1056,6 @@ void CSettingsDenoms::OnSendCurrencyFormat()
     if (m_feedback)
         m_feedback(text);
 }
-
-void CSettingsDenoms::OnHelpInfo() { ShowOnlineManual(); }
 
 BOOL CSettingsDenoms::Collect()
 {

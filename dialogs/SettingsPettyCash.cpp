@@ -160,7 +160,7 @@ bool CSettingsPettyCash::eventFilter(QObject* watched, QEvent* event)
     return CSettingsPage::eventFilter(watched, event);
 }
 
-BOOL CSettingsPettyCash::FillLists(const QList<_COL_ID_WIDTH>& layout)
+void CSettingsPettyCash::FillLists(const QList<_COL_ID_WIDTH>& layout)
 {
     m_current->clear();
     m_removed->clear();
@@ -178,7 +178,6 @@ BOOL CSettingsPettyCash::FillLists(const QList<_COL_ID_WIDTH>& layout)
         SelectRow(m_removed, 0);
     m_current->setFocus(Qt::OtherFocusReason);
     Refresh();
-    return TRUE;
 }
 
 void CSettingsPettyCash::ScheduleRefresh()
@@ -273,8 +272,7 @@ void CSettingsPettyCash::OnBnClickedResetToDefaults()
 {
     QList<_COL_ID_WIDTH> defaults;
     SetDefaultPettyCashColumns(0, defaults);
-    if (!FillLists(defaults))
-        gEventLog.Log(743, u"cnt=%d", int(defaults.size()));
+    FillLists(defaults);
 }
 
 BOOL CSettingsPettyCash::OnApply()

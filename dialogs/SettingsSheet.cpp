@@ -25,7 +25,7 @@ CSettingsSheet::CSettingsSheet(int captionId, QWidget* parent, int firstPage)
 }
 
 CSettingsSheet::CSettingsSheet(const QString& caption, QWidget* parent, int firstPage)
-    : CDialog(parent), m_caption(caption), m_startPage(firstPage)
+    : CDialog(parent), m_startPage(firstPage)
 {
     setWindowTitle(caption);
 }

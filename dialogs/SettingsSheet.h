@@ -52,7 +52,6 @@ private:
     void OnPageChanged(int index);
 
     CMenuBarDragger m_dragger;
-    QString m_caption;
     int m_startPage = 0;
     QList<QPointer<CSettingsPage>> m_pages;
     QTabWidget* m_tabs = nullptr;
