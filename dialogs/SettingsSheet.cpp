@@ -48,11 +48,15 @@ void CSettingsSheet::AddPage(CSettingsPage* page)
         return;
     page->SetSheet(this);
     m_pages.append(page);
-    if (m_tabs) {
-        page->CreateControls();
-        m_tabs->addTab(page, page->Caption());
-        m_dragger.AttachPage(this, page);
-    }
+    if (m_tabs)
+        AddTab(page);
+}
+
+void CSettingsSheet::AddTab(CSettingsPage* page)
+{
+    page->CreateControls();
+    m_tabs->addTab(page, page->Caption());
+    m_dragger.AttachPage(this, page);
 }
 
 CSettingsPage* CSettingsSheet::GetPage(int index) const
@@ -104,11 +108,8 @@ void CSettingsSheet::BuildControls()
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("12320"));
     for (const QPointer<CSettingsPage>& page : m_pages) {
-        if (!page)
-            continue;
-        page->CreateControls();
-        m_tabs->addTab(page, page->Caption());
-        m_dragger.AttachPage(this, page);
+        if (page)
+            AddTab(page);
     }
 
     m_buttons = new QDialogButtonBox(this);

@@ -49,6 +49,8 @@ protected:
     void OnOK() override;
 
 private:
+    // The page's controls and its tab, which also drags the sheet.
+    void AddTab(CSettingsPage* page);
     void OnPageChanged(int index);
 
     CMenuBarDragger m_dragger;
