@@ -212,8 +212,8 @@ void CExportDlg::OnBnClickedExport()
         mailFolder = temp.isEmpty() ? QString() : PrivateTempFolder::CreateUniqueFolder(temp, u"export-");
         if (mailFolder.isEmpty()) {
             const DWORD error = GetLastError();
-            gEventLog.Log(779, "rz=%d, path=\"%s\"", -1, PrivateTempFolder::Location());
             const QString location = PrivateTempFolder::Location();
+            gEventLog.Log(779, "rz=%d, path=\"%s\"", -1, location);
             ShowFailureBox(IDS_ERR_EXPORT_FAILED, &location, error);
             m_passwordEdit->clear();
             return;
