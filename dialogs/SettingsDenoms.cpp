@@ -268,19 +268,13 @@ void CSettingsDenoms::BuildControls()
     auto* symbol = new QLabel(QStringLiteral("$"), group);
     symbol->setObjectName(QString::number(IDC_SYMBOL));
     symbol->setTextFormat(Qt::PlainText);
-    const auto groupLabel = [group](const QString& text, QWidget* buddy, int id) {
-        auto* l = new QLabel(text, group);
-        l->setObjectName(QString::number(id));
-        l->setBuddy(buddy);
-        return l;
-    };
     auto* fields = new QGridLayout(group);
-    fields->addWidget(groupLabel(QStringLiteral("Na&me:"), m_name, IDC_NAME_LABEL), 0, 0);
+    fields->addWidget(MakeLabel(QStringLiteral("Na&me:"), m_name, IDC_NAME_LABEL), 0, 0);
     fields->addWidget(m_name, 0, 1, 1, 4);
-    fields->addWidget(groupLabel(QStringLiteral("&Type:"), m_type, IDC_TYPE_LABEL), 1, 0);
+    fields->addWidget(MakeLabel(QStringLiteral("&Type:"), m_type, IDC_TYPE_LABEL), 1, 0);
     fields->addWidget(m_type, 1, 1);
     fields->addWidget(m_rare, 1, 2, 1, 2);
-    fields->addWidget(groupLabel(QStringLiteral("&Value:"), m_value, IDC_VALUE_LABEL), 2, 0);
+    fields->addWidget(MakeLabel(QStringLiteral("&Value:"), m_value, IDC_VALUE_LABEL), 2, 0);
     fields->addWidget(m_value, 2, 1);
     fields->addWidget(symbol, 2, 2);
     fields->setColumnStretch(4, 1);
