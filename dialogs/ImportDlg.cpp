@@ -3,6 +3,7 @@
 #include "app/ImageResources.h"
 #include "app/MessageBoxSeam.h"
 #include "app/UiHelpers.h"
+#include "dialogs/LinkLabel.h"
 #include "dialogs/SettingsPage.h"
 #include "foundation/EventLog.h"
 #include "foundation/Format.h"
@@ -44,18 +45,18 @@ QString StripForPhrase(const QString& text)
 
 QString ConfirmationPhrase() { return gStrings.GetString(IDS_CONFIRM_PHRASE); }
 
-// A label whose link the keyboard reaches: tabbing into it focuses the link,
-// so that Enter follows it rather than pressing the default button.
-class LinkLabel : public QLabel {
+// A link label whose link the keyboard reaches: tabbing into it focuses the
+// link, so that Enter follows it rather than pressing the default button.
+class LinkLabel : public CLinkLabel {
 public:
-    using QLabel::QLabel;
+    using CLinkLabel::CLinkLabel;
 
 protected:
     void focusInEvent(QFocusEvent* event) override
     {
-        QLabel::focusInEvent(event);
+        CLinkLabel::focusInEvent(event);
         if (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason)
-            QLabel::focusNextPrevChild(event->reason() == Qt::TabFocusReason);
+            CLinkLabel::focusNextPrevChild(event->reason() == Qt::TabFocusReason);
     }
 };
 

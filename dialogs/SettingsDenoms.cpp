@@ -7,6 +7,7 @@
 #include "app/SystemInfo.h"
 #include "app/UiHelpers.h"
 #include "app/WaitCursor.h"
+#include "dialogs/LinkLabel.h"
 #include "dialogs/SettingsDenomsEditFormat.h"
 #include "dialogs/SettingsSheet.h"
 #include "foundation/AmountFormatter.h"
@@ -34,7 +35,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QShortcut>
@@ -64,20 +64,6 @@ namespace {
 enum : DWORD { KindCoin = 0, KindBanknote = 1 };
 
 constexpr int kColumnPadding = 12;
-
-// A link takes the presses made on it: they must not reach the page, where
-// a press on an empty spot starts dragging the sheet.
-class CLinkLabel : public QLabel {
-public:
-    CLinkLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {}
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override
-    {
-        QLabel::mousePressEvent(event);
-        event->accept();
-    }
-};
 
 DWORD IdOf(const QTreeWidgetItem* item) { return item ? DWORD(item->data(0, Qt::UserRole).toUInt()) : 0; }
 
