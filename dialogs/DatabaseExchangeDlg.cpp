@@ -14,11 +14,9 @@
 #include "foundation/StringIds.h"
 
 #include <QDialogButtonBox>
-#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShortcut>
 #include <QStyle>
 
 #include <algorithm>
@@ -114,9 +112,7 @@ QDialogButtonBox* CDatabaseExchangeDlg::CreateButtons(const QString& okText)
 
 void CDatabaseExchangeDlg::FinishControls()
 {
-    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
-    help->setContext(Qt::WindowShortcut);
-    connect(help, &QShortcut::activated, this, [] { CSettingsPage::ShowOnlineManual(); });
+    CSettingsPage::AddOnlineManualKey(this);
     m_dragger.Attach(this);
 }
 

@@ -17,7 +17,6 @@
 #include "storage/AppSettings.h"
 #include "storage/DatabaseExchange.h"
 
-#include <QPixmap>
 #include <QString>
 
 #include <functional>

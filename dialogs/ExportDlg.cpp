@@ -4,6 +4,7 @@
 #include "app/MailService.h"
 #include "app/MessageBoxSeam.h"
 #include "app/UiHelpers.h"
+#include "dialogs/SettingsPage.h"
 #include "foundation/Clock.h"
 #include "foundation/EventLog.h"
 #include "foundation/FileDelete.h"
@@ -22,7 +23,6 @@
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QDir>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -71,10 +71,7 @@ void CExportDlg::BuildControls()
                            this);
     m_warning->setObjectName(QString::number(IDC_WARNING));
     m_warning->setTextFormat(Qt::PlainText);
-    // The warning stands out in the palette's darkest shade.
-    QPalette warningPalette = m_warning->palette();
-    warningPalette.setColor(QPalette::WindowText, warningPalette.color(QPalette::Shadow));
-    m_warning->setPalette(warningPalette);
+    SetNoteColour(m_warning);
     // Hidden without encryption, yet the dialog keeps its size.
     for (QWidget* w : {static_cast<QWidget*>(m_infoIcon), static_cast<QWidget*>(m_warning)}) {
         QSizePolicy policy = w->sizePolicy();
@@ -215,8 +212,8 @@ void CExportDlg::OnBnClickedExport()
         mailFolder = temp.isEmpty() ? QString() : PrivateTempFolder::CreateUniqueFolder(temp, u"export-");
         if (mailFolder.isEmpty()) {
             const DWORD error = GetLastError();
-            gEventLog.Log(779, "rz=%d, path=\"%s\"", -1, PrivateTempFolder::Location());
             const QString location = PrivateTempFolder::Location();
+            gEventLog.Log(779, "rz=%d, path=\"%s\"", -1, location);
             ShowFailureBox(IDS_ERR_EXPORT_FAILED, &location, error);
             m_passwordEdit->clear();
             return;

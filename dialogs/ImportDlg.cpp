@@ -3,6 +3,8 @@
 #include "app/ImageResources.h"
 #include "app/MessageBoxSeam.h"
 #include "app/UiHelpers.h"
+#include "dialogs/LinkLabel.h"
+#include "dialogs/SettingsPage.h"
 #include "foundation/EventLog.h"
 #include "foundation/Format.h"
 #include "foundation/LocalizedStrings.h"
@@ -43,18 +45,18 @@ QString StripForPhrase(const QString& text)
 
 QString ConfirmationPhrase() { return gStrings.GetString(IDS_CONFIRM_PHRASE); }
 
-// A label whose link the keyboard reaches: tabbing into it focuses the link,
-// so that Enter follows it rather than pressing the default button.
-class LinkLabel : public QLabel {
+// A link label whose link the keyboard reaches: tabbing into it focuses the
+// link, so that Enter follows it rather than pressing the default button.
+class LinkLabel : public CLinkLabel {
 public:
-    using QLabel::QLabel;
+    using CLinkLabel::CLinkLabel;
 
 protected:
     void focusInEvent(QFocusEvent* event) override
     {
-        QLabel::focusInEvent(event);
+        CLinkLabel::focusInEvent(event);
         if (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason)
-            QLabel::focusNextPrevChild(event->reason() == Qt::TabFocusReason);
+            CLinkLabel::focusNextPrevChild(event->reason() == Qt::TabFocusReason);
     }
 };
 
@@ -95,9 +97,7 @@ void CImportDlg::BuildControls()
     m_hint = new QLabel(QStringLiteral("Type \"%1\" to confirm").arg(ConfirmationPhrase().toUpper()), this);
     m_hint->setObjectName(QString::number(IDC_CONFIRMATION_HINT));
     m_hint->setTextFormat(Qt::PlainText);
-    QPalette hintPalette = m_hint->palette();
-    hintPalette.setColor(QPalette::WindowText, hintPalette.color(QPalette::Shadow));
-    m_hint->setPalette(hintPalette);
+    SetNoteColour(m_hint);
     QSizePolicy hintPolicy = m_hint->sizePolicy();
     hintPolicy.setRetainSizeWhenHidden(true);
     m_hint->setSizePolicy(hintPolicy);

@@ -29,12 +29,10 @@
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QShortcut>
 #include <QSpacerItem>
 #include <QVBoxLayout>
 
@@ -61,9 +59,6 @@ constexpr DWORD kFlagAmounts = 0x1;
 constexpr DWORD kFlagNameBits = 0xF;
 constexpr DWORD kFlagCoinBanknote = 0x80;
 constexpr DWORD kFlagNoSymbols = 0x100;
-
-// The product's title in the fixed name of the CSV file that opens at once.
-constexpr char16_t kProductTitle[] = u"Pelkora - Vontaro";
 
 // Dates under "Settings" are written as the US English locale writes a short
 // date: month/day/year with the full year.
@@ -303,9 +298,7 @@ void CPrevCashCountSel::BuildControls()
     connect(m_coinBanknote, &QCheckBox::clicked, this, [this] { OnBnClickedCoinBanknote(); });
     connect(m_currencySymbols, &QCheckBox::clicked, this, [this] { OnBnClickedCurrencySymbols(); });
 
-    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
-    help->setContext(Qt::WindowShortcut);
-    connect(help, &QShortcut::activated, this, [] { CSettingsPage::ShowOnlineManual(); });
+    CSettingsPage::AddOnlineManualKey(this);
     m_dragger.Attach(this);
 }
 
@@ -724,7 +717,8 @@ void CPrevCashCountSel::OnBnClickedOk()
             return;
         }
         QString name = gStrings.GetString(IDS_PREV_COUNTS_FILE_NAME);
-        name.replace(QStringLiteral("#RANGE#"), QString::fromUtf16(kProductTitle));
+        // The file that opens at once has one fixed name, with the program's title.
+        name.replace(QStringLiteral("#RANGE#"), QString::fromUtf16(kEventSourceTitle));
         m_srch.file = folder + QLatin1Char('/') + MakeSafeFileName(name, TRUE) + QStringLiteral(".csv");
         m_srch.open4View = 1;
     }

@@ -7,6 +7,7 @@
 #include "app/SystemInfo.h"
 #include "app/UiHelpers.h"
 #include "app/WaitCursor.h"
+#include "dialogs/LinkLabel.h"
 #include "dialogs/SettingsDenomsEditFormat.h"
 #include "dialogs/SettingsSheet.h"
 #include "foundation/AmountFormatter.h"
@@ -34,7 +35,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QShortcut>
@@ -64,20 +64,6 @@ namespace {
 enum : DWORD { KindCoin = 0, KindBanknote = 1 };
 
 constexpr int kColumnPadding = 12;
-
-// A link takes the presses made on it: they must not reach the page, where
-// a press on an empty spot starts dragging the sheet.
-class CLinkLabel : public QLabel {
-public:
-    CLinkLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {}
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override
-    {
-        QLabel::mousePressEvent(event);
-        event->accept();
-    }
-};
 
 DWORD IdOf(const QTreeWidgetItem* item) { return item ? DWORD(item->data(0, Qt::UserRole).toUInt()) : 0; }
 
@@ -232,11 +218,7 @@ void CSettingsDenoms::BuildControls()
         list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         list->setContextMenuPolicy(Qt::CustomContextMenu);
-        // The selection stays visible while another control has the focus.
-        QPalette p = list->palette();
-        p.setColor(QPalette::Inactive, QPalette::Highlight, p.color(QPalette::Active, QPalette::Highlight));
-        p.setColor(QPalette::Inactive, QPalette::HighlightedText, p.color(QPalette::Active, QPalette::HighlightedText));
-        list->setPalette(p);
+        KeepSelectionVisible(list);
         list->setMinimumSize(list->fontMetrics().averageCharWidth() * 34, list->fontMetrics().height() * 10);
         list->installEventFilter(this);
         m_lists[column] = list;
@@ -272,19 +254,13 @@ void CSettingsDenoms::BuildControls()
     auto* symbol = new QLabel(QStringLiteral("$"), group);
     symbol->setObjectName(QString::number(IDC_SYMBOL));
     symbol->setTextFormat(Qt::PlainText);
-    const auto groupLabel = [group](const QString& text, QWidget* buddy, int id) {
-        auto* l = new QLabel(text, group);
-        l->setObjectName(QString::number(id));
-        l->setBuddy(buddy);
-        return l;
-    };
     auto* fields = new QGridLayout(group);
-    fields->addWidget(groupLabel(QStringLiteral("Na&me:"), m_name, IDC_NAME_LABEL), 0, 0);
+    fields->addWidget(MakeLabel(QStringLiteral("Na&me:"), m_name, IDC_NAME_LABEL), 0, 0);
     fields->addWidget(m_name, 0, 1, 1, 4);
-    fields->addWidget(groupLabel(QStringLiteral("&Type:"), m_type, IDC_TYPE_LABEL), 1, 0);
+    fields->addWidget(MakeLabel(QStringLiteral("&Type:"), m_type, IDC_TYPE_LABEL), 1, 0);
     fields->addWidget(m_type, 1, 1);
     fields->addWidget(m_rare, 1, 2, 1, 2);
-    fields->addWidget(groupLabel(QStringLiteral("&Value:"), m_value, IDC_VALUE_LABEL), 2, 0);
+    fields->addWidget(MakeLabel(QStringLiteral("&Value:"), m_value, IDC_VALUE_LABEL), 2, 0);
     fields->addWidget(m_value, 2, 1);
     fields->addWidget(symbol, 2, 2);
     fields->setColumnStretch(4, 1);
@@ -522,8 +498,7 @@ BOOL CSettingsDenoms::LoadCountry(DWORD code)
     m_pageFormat.ctryCd = m_pageCountry;
 
     SortPageDenominations();
-    if (!FillLists())
-        ok = FALSE;
+    FillLists();
     Control<QLabel>(IDC_SYMBOL)->setText(m_pageFormat.curSym);
     RefreshSelection(0);
     return ok;
@@ -555,7 +530,7 @@ QTreeWidgetItem* CSettingsDenoms::MakeRow(const _DENOM_ITEM_WITH_ID& d) const
     return item;
 }
 
-BOOL CSettingsDenoms::FillLists()
+void CSettingsDenoms::FillLists()
 {
     m_refreshEnabled = FALSE;
     for (QTreeWidget* list : m_lists)
@@ -564,7 +539,6 @@ BOOL CSettingsDenoms::FillLists()
         List(ColumnOf(d.di))->addTopLevelItem(MakeRow(d));
     m_refreshEnabled = TRUE;
     SetColumnWidths();
-    return TRUE;
 }
 
 void CSettingsDenoms::SetColumnWidths()
@@ -1063,8 +1037,6 @@ void CSettingsDenoms::OnSendCurrencyFormat()
         m_feedback(text);
 }
 
-void CSettingsDenoms::OnHelpInfo() { ShowOnlineManual(); }
-
 BOOL CSettingsDenoms::Collect()
 {
     if (!StoreWorkingCopy(m_pageCountry, m_pageFormat, m_pageDenoms)) {
@@ -1075,9 +1047,12 @@ BOOL CSettingsDenoms::Collect()
     m_changes.Clear();
     const int limit = DigitLimit();
     for (const _TEMP_DENOMS& w : m_workingCopies) {
+        // Data the table gives for another country counts as equal.
         _CURRENCY_FOTMAT_RAW builtIn(limit);
+        QList<_DENOM_ITEM> list;
+        const bool known = GetBuiltInCurrencyData(w.ctryCd, &builtIn, &list, limit) == w.ctryCd;
         bool sameFormat = true;
-        if (GetBuiltInCurrencyData(w.ctryCd, &builtIn, nullptr, limit) == w.ctryCd)
+        if (known)
             sameFormat = SameFormat(w.format, builtIn);
         else
             gEventLog.Log(723, u"ctryCd=0x%x", w.ctryCd);
@@ -1089,9 +1064,8 @@ BOOL CSettingsDenoms::Collect()
             m_changes.formatSaves.append(format);
         }
 
-        QList<_DENOM_ITEM> list;
         bool sameDenoms = true;
-        if (GetBuiltInCurrencyData(w.ctryCd, nullptr, &list, limit) == w.ctryCd)
+        if (known)
             sameDenoms = SameDenominations(w.denoms, list, [](double a, double b) { return a == b; });
         else
             gEventLog.Log(724, u"ctryCd=0x%x", w.ctryCd);

@@ -126,7 +126,6 @@ public:
     void OnEditCurrencyFormat();
     void OnCopyCurrencyFormat();
     void OnSendCurrencyFormat();
-    void OnHelpInfo();
 
 protected:
     void BuildControls() override;
@@ -150,7 +149,7 @@ private:
     void SelectCountryInCombo(DWORD code);
 
     // Both lists from the page denominations, with the column widths.
-    BOOL FillLists();
+    void FillLists();
     void SetColumnWidths();
     void FitNameColumns();
     QTreeWidgetItem* MakeRow(const _DENOM_ITEM_WITH_ID& d) const;

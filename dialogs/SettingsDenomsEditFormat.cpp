@@ -18,11 +18,9 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -245,9 +243,7 @@ void CSettingsDenomsEditFormat::BuildControls()
     connect(m_example2Spin, &CUpDownButtons::Stepped, this, [this](int steps) { OnDeltaposExampleSpin2(steps); });
     connect(m_smallestSpin, &CUpDownButtons::Stepped, this, [this](int steps) { OnDeltaposSmallestDenomSpin(steps); });
 
-    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
-    help->setContext(Qt::WindowShortcut);
-    connect(help, &QShortcut::activated, this, [] { CSettingsPage::ShowOnlineManual(); });
+    CSettingsPage::AddOnlineManualKey(this);
     m_dragger.Attach(this);
 }
 

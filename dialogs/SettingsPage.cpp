@@ -8,9 +8,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPalette>
 #include <QPushButton>
+#include <QShortcut>
 
 #include <algorithm>
 
@@ -131,6 +133,13 @@ void CSettingsPage::ShowOnlineManual()
         OpenOnlineHelp();
 }
 
+void CSettingsPage::AddOnlineManualKey(QWidget* window)
+{
+    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), window);
+    help->setContext(Qt::WindowShortcut);
+    QObject::connect(help, &QShortcut::activated, window, [] { ShowOnlineManual(); });
+}
+
 BOOL CSettingsPage::ReadDigitsOnly(const QString& text, std::uint64_t& value)
 {
     if (text.isEmpty() || !std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
@@ -158,4 +167,12 @@ void SetNoteColour(QWidget* note)
                    QColor(mix(text.red(), face.red()), mix(text.green(), face.green()), mix(text.blue(), face.blue())));
     }
     note->setPalette(p);
+}
+
+void KeepSelectionVisible(QWidget* list)
+{
+    QPalette p = list->palette();
+    p.setColor(QPalette::Inactive, QPalette::Highlight, p.color(QPalette::Active, QPalette::Highlight));
+    p.setColor(QPalette::Inactive, QPalette::HighlightedText, p.color(QPalette::Active, QPalette::HighlightedText));
+    list->setPalette(p);
 }

@@ -77,6 +77,8 @@ public:
     using HelpHandler = std::function<void()>;
     static void SetOnlineHelpHandler(HelpHandler handler);
     static void ShowOnlineManual();
+    // Makes F1 anywhere in the window open the online manual.
+    static void AddOnlineManualKey(QWidget* window);
 
     // The number of a text made of decimal digits only; FALSE for an empty
     // text, any other character, or a number beyond 64 bits.
@@ -114,5 +116,9 @@ private:
     BOOL m_initialised = FALSE;
 };
 
-// A note drawn in the colour of the 3-D dark shadow, as the pages' notes are.
+// A note or hint drawn in the colour of the 3-D dark shadow, as the dialogs'
+// dimmed texts are.
 void SetNoteColour(QWidget* note);
+
+// The list's selection stays visible while another control has the focus.
+void KeepSelectionVisible(QWidget* list);

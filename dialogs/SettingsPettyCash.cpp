@@ -65,11 +65,7 @@ QListWidget* MakeColumnList(QWidget* parent, int id)
     list->setObjectName(QString::number(id));
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setSelectionBehavior(QAbstractItemView::SelectRows);
-    // The selection stays visible while another control has the focus.
-    QPalette p = list->palette();
-    p.setColor(QPalette::Inactive, QPalette::Highlight, p.color(QPalette::Active, QPalette::Highlight));
-    p.setColor(QPalette::Inactive, QPalette::HighlightedText, p.color(QPalette::Active, QPalette::HighlightedText));
-    list->setPalette(p);
+    KeepSelectionVisible(list);
     int widest = 0;
     for (const int id : kAllColumns)
         widest = std::max(widest, list->fontMetrics().horizontalAdvance(GetPettyCashColumnTitle(id, TRUE)));
@@ -164,7 +160,7 @@ bool CSettingsPettyCash::eventFilter(QObject* watched, QEvent* event)
     return CSettingsPage::eventFilter(watched, event);
 }
 
-BOOL CSettingsPettyCash::FillLists(const QList<_COL_ID_WIDTH>& layout)
+void CSettingsPettyCash::FillLists(const QList<_COL_ID_WIDTH>& layout)
 {
     m_current->clear();
     m_removed->clear();
@@ -182,7 +178,6 @@ BOOL CSettingsPettyCash::FillLists(const QList<_COL_ID_WIDTH>& layout)
         SelectRow(m_removed, 0);
     m_current->setFocus(Qt::OtherFocusReason);
     Refresh();
-    return TRUE;
 }
 
 void CSettingsPettyCash::ScheduleRefresh()
@@ -277,8 +272,7 @@ void CSettingsPettyCash::OnBnClickedResetToDefaults()
 {
     QList<_COL_ID_WIDTH> defaults;
     SetDefaultPettyCashColumns(0, defaults);
-    if (!FillLists(defaults))
-        gEventLog.Log(743, u"cnt=%d", int(defaults.size()));
+    FillLists(defaults);
 }
 
 BOOL CSettingsPettyCash::OnApply()

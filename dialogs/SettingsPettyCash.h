@@ -56,7 +56,7 @@ private:
     // Refills both lists from a layout: "Current" in the layout's order,
     // "Removed" the other columns; the first row of each selected, the focus
     // on "Current".
-    BOOL FillLists(const QList<_COL_ID_WIDTH>& layout);
+    void FillLists(const QList<_COL_ID_WIDTH>& layout);
     // Selection changes arrive in bursts: one refresh after them.
     void ScheduleRefresh();
     // Moves the selected row of "Current" by delta places and focuses the

@@ -5,9 +5,7 @@
 #include "foundation/LocalizedStrings.h"
 
 #include <QDialogButtonBox>
-#include <QKeySequence>
 #include <QPushButton>
-#include <QShortcut>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -27,7 +25,7 @@ CSettingsSheet::CSettingsSheet(int captionId, QWidget* parent, int firstPage)
 }
 
 CSettingsSheet::CSettingsSheet(const QString& caption, QWidget* parent, int firstPage)
-    : CDialog(parent), m_caption(caption), m_startPage(firstPage)
+    : CDialog(parent), m_startPage(firstPage)
 {
     setWindowTitle(caption);
 }
@@ -50,11 +48,15 @@ void CSettingsSheet::AddPage(CSettingsPage* page)
         return;
     page->SetSheet(this);
     m_pages.append(page);
-    if (m_tabs) {
-        page->CreateControls();
-        m_tabs->addTab(page, page->Caption());
-        m_dragger.AttachPage(this, page);
-    }
+    if (m_tabs)
+        AddTab(page);
+}
+
+void CSettingsSheet::AddTab(CSettingsPage* page)
+{
+    page->CreateControls();
+    m_tabs->addTab(page, page->Caption());
+    m_dragger.AttachPage(this, page);
 }
 
 CSettingsPage* CSettingsSheet::GetPage(int index) const
@@ -106,11 +108,8 @@ void CSettingsSheet::BuildControls()
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("12320"));
     for (const QPointer<CSettingsPage>& page : m_pages) {
-        if (!page)
-            continue;
-        page->CreateControls();
-        m_tabs->addTab(page, page->Caption());
-        m_dragger.AttachPage(this, page);
+        if (page)
+            AddTab(page);
     }
 
     m_buttons = new QDialogButtonBox(this);
@@ -127,9 +126,7 @@ void CSettingsSheet::BuildControls()
     layout->addWidget(m_tabs);
     layout->addWidget(m_buttons);
 
-    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
-    help->setContext(Qt::WindowShortcut);
-    connect(help, &QShortcut::activated, this, [] { CSettingsPage::ShowOnlineManual(); });
+    CSettingsPage::AddOnlineManualKey(this);
 
     m_dragger.Attach(this);
 }

@@ -49,10 +49,11 @@ protected:
     void OnOK() override;
 
 private:
+    // The page's controls and its tab, which also drags the sheet.
+    void AddTab(CSettingsPage* page);
     void OnPageChanged(int index);
 
     CMenuBarDragger m_dragger;
-    QString m_caption;
     int m_startPage = 0;
     QList<QPointer<CSettingsPage>> m_pages;
     QTabWidget* m_tabs = nullptr;

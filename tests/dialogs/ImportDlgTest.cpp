@@ -278,6 +278,19 @@ TEST_F(ImportDlgTest, TheExportLinkEndsTheDialogByMouseOrKeyboard)
                   QTest::keyClick(link, Qt::Key_Return);
               }),
               I::kExportFirstResult);
+    // A click arrives through the window, as the window system delivers it:
+    // the press must not start dragging the dialog and swallow the click.
+    EXPECT_EQ(RunImport([](CImportDlg& dlg) {
+                  QApplication::setActiveWindow(&dlg);
+                  ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+                  QLabel* link = Ctl<QLabel>(dlg, I::IDC_EXPORT_LINK);
+                  const QString before = QStringLiteral("Importing will override your current database. Make sure to ");
+                  const QPoint onLink(link->fontMetrics().horizontalAdvance(before) + 8, link->height() / 2);
+                  const QPoint at = link->mapTo(&dlg, onLink);
+                  QTest::mousePress(dlg.windowHandle(), Qt::LeftButton, {}, at);
+                  QTest::mouseRelease(dlg.windowHandle(), Qt::LeftButton, {}, at);
+              }),
+              I::kExportFirstResult);
     EXPECT_TRUE(boxes.Boxes().isEmpty());
     EXPECT_EQ(m_ops.calls, 0);
 }

@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QLabel>
 #include <QTest>
 #include <QThread>
 #include <QTreeWidget>
@@ -520,6 +521,28 @@ TEST_F(DenomsPage, CopyAndSendGiveTheCountrysData)
     EXPECT_EQ(boxes.Boxes()[0].text, gStrings.GetString(IDS_INFO_CORRECT_FORMAT_FIRST));
     ASSERT_EQ(m_feedback.size(), 1);
     EXPECT_TRUE(m_feedback[0].contains(QStringLiteral("\"Cents\" L, coin\n")));
+}
+
+// A click arrives through the window, as the window system delivers it: the
+// press on the link must not start dragging the sheet and swallow the click.
+TEST_F(DenomsPage, TheFormatLinkAnswersAClickWithoutDraggingTheSheet)
+{
+    int editors = 0;
+    m_onEditor = [&editors](E&) { ++editors; };
+    QPoint before;
+    QPoint after;
+    Run([&](D& page, CSettingsSheet& sheet) {
+        QLabel* link = page.Control<QLabel>(D::IDC_EDIT_FORMAT_LINK);
+        ASSERT_NE(link, nullptr);
+        const QPoint at = link->mapTo(&sheet, link->rect().center());
+        before = sheet.pos();
+        QTest::mousePress(sheet.windowHandle(), Qt::LeftButton, {}, at);
+        QTest::mouseMove(sheet.windowHandle(), at + QPoint(1, 0));
+        QTest::mouseRelease(sheet.windowHandle(), Qt::LeftButton, {}, at);
+        after = sheet.pos();
+    });
+    EXPECT_EQ(editors, 1);
+    EXPECT_EQ(after, before);
 }
 
 } // namespace
