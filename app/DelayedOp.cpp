@@ -3,7 +3,6 @@
 #include "app/DelayedOpShared.h"
 #include "app/DialogUnits.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QKeyEvent>
