@@ -414,7 +414,7 @@ BOOL CIEPrintDlg::ScrollToAnchor(const QString& anchor)
 
 BOOL CIEPrintDlg::OnLinkClicked(const QString& href)
 {
-    if (IsJavaScriptLink(QUrl::fromPercentEncoding(href.toUtf8())) || IsJavaScriptLink(href)) {
+    if (IsJavaScriptLink(QUrl::fromPercentEncoding(href.toUtf8()))) {
         Print(FALSE);
         return FALSE;
     }
