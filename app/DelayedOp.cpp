@@ -3,7 +3,6 @@
 #include "app/DelayedOpShared.h"
 #include "app/DialogUnits.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QKeyEvent>
@@ -18,8 +17,6 @@ namespace {
 // The window's template, in dialog units.
 constexpr int kWidth = 226;
 constexpr int kHeight = 66;
-// How often an abort event is looked at while the window is open.
-constexpr int kAbortPollMs = 25;
 
 Qt::Alignment LineAlignment(int requested, Qt::Alignment current)
 {
@@ -138,7 +135,7 @@ BOOL CDelayedOp::OnInitDialog()
     ApplyTexts(DOT_ALL);
 
     if (m_job.abort)
-        m_abortPoll.start(kAbortPollMs);
+        m_abortPoll.start(kDelayedOpAbortPollMs);
     return TRUE;
 }
 

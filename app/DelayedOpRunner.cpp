@@ -26,9 +26,6 @@
 
 namespace {
 
-// How often an abort event is looked at during the delay.
-constexpr int kAbortPollMs = 25;
-
 DelayedOpTesting::RunnerHook& RunnerHookRef()
 {
     static DelayedOpTesting::RunnerHook hook;
@@ -277,7 +274,7 @@ DelayEnd WaitDelay(const DelayedOpParams& job, const std::shared_ptr<DelayedOpSh
             if (job.abort->IsSet())
                 finish(DelayEnd::Aborted);
         });
-        abortPoll.start(kAbortPollMs);
+        abortPoll.start(kDelayedOpAbortPollMs);
     }
     // Returns without finish() when the program is asked to quit: that
     // request ends every event loop, this one and those around it.

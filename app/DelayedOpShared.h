@@ -12,6 +12,9 @@
 
 class CDelayedOp;
 
+// How often the runner and the wait window look at a job's abort event.
+inline constexpr int kDelayedOpAbortPollMs = 25;
+
 struct DelayedOpShared {
     std::mutex mutex;                  // guards window and waiter
     CDelayedOp* window = nullptr;

@@ -1,6 +1,5 @@
 #include "app/DesktopEntry.h"
 
-#include <QDir>
 #include <QFile>
 #include <QStandardPaths>
 #include <QTextStream>
@@ -32,21 +31,6 @@ QString UnescapeValue(const QString& value)
         }
     }
     return out;
-}
-
-QStringList ApplicationFolders()
-{
-    QStringList folders;
-    QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
-    if (dataHome.isEmpty())
-        dataHome = QDir::homePath() + QStringLiteral("/.local/share");
-    folders.append(dataHome + QStringLiteral("/applications"));
-    QString dataDirs = qEnvironmentVariable("XDG_DATA_DIRS");
-    if (dataDirs.isEmpty())
-        dataDirs = QStringLiteral("/usr/local/share:/usr/share");
-    for (const QString& d : dataDirs.split(QLatin1Char(':'), Qt::SkipEmptyParts))
-        folders.append(d + QStringLiteral("/applications"));
-    return folders;
 }
 
 bool IsFileCode(QChar c)
@@ -113,7 +97,7 @@ BOOL FindDesktopEntry(const QString& desktopId, DesktopEntry& entry)
         nested[dash] = QLatin1Char('/');
         candidates.append(nested);
     }
-    for (const QString& folder : ApplicationFolders()) {
+    for (const QString& folder : QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation)) {
         for (const QString& name : candidates) {
             if (ReadDesktopEntry(folder + QLatin1Char('/') + name, entry))
                 return TRUE;

@@ -50,7 +50,6 @@ public:
     // (the default), or runs its loop as a window of its own that leaves
     // them alone.
     void SetApplicationModal(bool modal) { m_applicationModal = modal; }
-    bool IsApplicationModal() const { return m_applicationModal; }
 
 protected:
     virtual void BuildControls() {}

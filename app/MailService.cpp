@@ -7,6 +7,7 @@
 #include "foundation/Format.h"
 #include "foundation/LastError.h"
 #include "foundation/LocalizedStrings.h"
+#include "foundation/PrivateFiles.h"
 #include "foundation/PrivateTempFolder.h"
 #include "foundation/StringIds.h"
 
@@ -14,9 +15,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <cerrno>
-
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -48,10 +46,8 @@ QString StageAttachment(const QString& attachment)
     if (base.isEmpty())
         return QString();
     const QString outbox = MailOutboxPath();
-    if (::mkdir(QFile::encodeName(outbox).constData(), 0700) != 0 && errno != EEXIST) {
-        SetLastErrorFromErrno(errno);
+    if (!MakePrivateFolder(outbox))
         return QString();
-    }
     const QString folder = PrivateTempFolder::CreateUniqueFolder(outbox, u"mail-");
     if (folder.isEmpty())
         return QString();

@@ -60,6 +60,19 @@ ProcessResult FromStatus(int status)
     return r;
 }
 
+// Appends one read of the pipe to out; false once the pipe is at its end
+// or failed.
+bool ReadPipe(int fd, QByteArray& out)
+{
+    char buf[4096];
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n > 0) {
+        out.append(buf, n);
+        return true;
+    }
+    return n < 0 && errno == EINTR;
+}
+
 class SpawnSetup {
 public:
     SpawnSetup()
@@ -144,14 +157,8 @@ ProcessResult RunReal(const ProcessRequest& request)
         const pid_t r = ::waitpid(pid, &status, WNOHANG);
         if (r == pid) {
             // Whatever is still in the pipe was written before the end.
-            while (outputOpen) {
-                char buf[4096];
-                const ssize_t n = ::read(pipeFds[0], buf, sizeof buf);
-                if (n > 0)
-                    result.output.append(buf, n);
-                else if (n == 0 || errno != EINTR)
-                    outputOpen = false;
-            }
+            while (outputOpen)
+                outputOpen = ReadPipe(pipeFds[0], result.output);
             const QByteArray output = result.output;
             result = FromStatus(status);
             result.output = output;
@@ -176,14 +183,8 @@ ProcessResult RunReal(const ProcessRequest& request)
         }
         if (outputOpen) {
             pollfd p {pipeFds[0], POLLIN, 0};
-            if (::poll(&p, 1, 10) > 0) {
-                char buf[4096];
-                const ssize_t n = ::read(pipeFds[0], buf, sizeof buf);
-                if (n > 0)
-                    result.output.append(buf, n);
-                else if (n == 0)
-                    outputOpen = false;
-            }
+            if (::poll(&p, 1, 10) > 0)
+                outputOpen = ReadPipe(pipeFds[0], result.output);
         } else {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }

@@ -15,14 +15,15 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QAction>
-#include <QApplication>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPageLayout>
+#include <QPointer>
 #include <QPrinter>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -413,7 +414,7 @@ BOOL CIEPrintDlg::ScrollToAnchor(const QString& anchor)
 
 BOOL CIEPrintDlg::OnLinkClicked(const QString& href)
 {
-    if (IsJavaScriptLink(QUrl::fromPercentEncoding(href.toUtf8())) || IsJavaScriptLink(href)) {
+    if (IsJavaScriptLink(QUrl::fromPercentEncoding(href.toUtf8()))) {
         Print(FALSE);
         return FALSE;
     }

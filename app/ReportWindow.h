@@ -19,7 +19,6 @@
 #include <QFont>
 #include <QList>
 #include <QMetaObject>
-#include <QPointer>
 #include <QString>
 #include <QTextBrowser>
 #include <QUrl>

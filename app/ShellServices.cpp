@@ -33,24 +33,26 @@ DWORD ProgramRunError(const ProcessResult& result)
     return HelperRunError(result);
 }
 
-ProcessResult RunHelper(const QString& program, const QStringList& arguments)
+ProcessRequest HelperRequest(const QString& program, const QStringList& arguments)
 {
-    CWaitCursor wait;
     ProcessRequest request;
     request.program = program;
     request.arguments = arguments;
     request.waitMs = kHelperWaitMs;
-    return ProcessLauncher::Run(request);
+    return request;
+}
+
+ProcessResult RunHelper(const QString& program, const QStringList& arguments)
+{
+    CWaitCursor wait;
+    return ProcessLauncher::Run(HelperRequest(program, arguments));
 }
 
 // The first line a query helper printed; the error of its run as result.
 DWORD RunQuery(const QString& program, const QStringList& arguments, QString& answer)
 {
     answer.clear();
-    ProcessRequest request;
-    request.program = program;
-    request.arguments = arguments;
-    request.waitMs = kHelperWaitMs;
+    ProcessRequest request = HelperRequest(program, arguments);
     request.captureOutput = true;
     const ProcessResult r = ProcessLauncher::Run(request);
     if (r.state == ProcessResult::Running)
@@ -85,12 +87,7 @@ bool IsUrlPathByte(unsigned char c)
     }
 }
 
-QWidget* BoxOwner()
-{
-    if (QWidget* active = QApplication::activeWindow())
-        return active;
-    return nullptr;
-}
+QWidget* BoxOwner() { return QApplication::activeWindow(); }
 
 } // namespace
 

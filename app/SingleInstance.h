@@ -15,7 +15,6 @@
 
 #include <functional>
 #include <map>
-#include <memory>
 
 class QSocketNotifier;
 

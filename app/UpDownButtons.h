@@ -17,7 +17,6 @@ public:
     // The edit the control belongs to: the control takes its height, and the
     // arrow keys and the wheel there step too.
     void SetBuddy(QWidget* buddy);
-    QWidget* Buddy() const { return m_buddy; }
 
     // What a press of the up (+1) or down (-1) arrow does.
     void StepBy(int steps);

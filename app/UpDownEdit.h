@@ -18,8 +18,6 @@ public:
     explicit CUpDownEdit(QWidget* parent = nullptr);
 
     void SetRange(std::int64_t minimum, std::int64_t maximum);
-    std::int64_t Minimum() const { return m_min; }
-    std::int64_t Maximum() const { return m_max; }
     // Characters that can be typed; the program may set longer texts.
     void SetTextLimit(int limit);
 

@@ -19,6 +19,4 @@ CWaitCursor::~CWaitCursor()
     QGuiApplication::restoreOverrideCursor();
 }
 
-void CWaitCursor::Restore() { QGuiApplication::changeOverrideCursor(QCursor(Qt::WaitCursor)); }
-
 int CWaitCursor::Depth() { return gDepth; }

@@ -10,10 +10,6 @@ public:
     CWaitCursor(const CWaitCursor&) = delete;
     CWaitCursor& operator=(const CWaitCursor&) = delete;
 
-    // Shows the wait cursor again after something (a message box) changed
-    // the cursor while this object was alive.
-    void Restore();
-
     // How many wait cursors are alive now.
     static int Depth();
 };

@@ -72,7 +72,6 @@ BOOL CWindowPlacement::InitLayout(QWidget* window, const ANCHOR_ENTRY* anchors, 
     m_window = window;
     m_initialFrame = window->frameGeometry();
     m_initialClient = window->size();
-    m_layoutFlags = layoutFlags;
     m_anchors.clear();
     bool skipped = false;
     for (int i = 0; i < count; ++i) {

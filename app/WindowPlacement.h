@@ -115,7 +115,6 @@ private:
     QRect m_initialFrame;
     QSize m_initialClient;
     QList<Anchor> m_anchors;
-    int m_layoutFlags = 0;
     bool m_initialised = false;
 
     QPointer<QWidget> m_placed;

@@ -83,7 +83,7 @@ protected:
     }
 };
 
-// The Part's edge cases, each driven from the moment its window shows.
+// How a job can end, each case driven from the moment its window shows.
 TEST_F(DelayedOpTest, EndsOfAJob)
 {
     struct Case {

@@ -44,10 +44,6 @@ TEST(DialogLoop, ModalityFollowsTheSetting)
     EXPECT_EQ(seen, Qt::NonModal);
 }
 
-} // namespace
-
-namespace {
-
 TEST(DialogLoop, AHiddenDialogClosedEndsItsLoop)
 {
     CDialog dlg;
