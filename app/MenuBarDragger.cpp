@@ -3,9 +3,23 @@
 #include <QAction>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QWindow>
+
+namespace {
+
+// A label with links takes its own clicks, as a link control does: a press
+// on it passed up to the window must not start a drag, which would take the
+// mouse before the link sees its click.
+bool IsOnLinkLabel(QWidget* receiver, const QPoint& pos)
+{
+    const auto* label = qobject_cast<QLabel*>(receiver->childAt(pos));
+    return label && (label->textInteractionFlags() & Qt::LinksAccessibleByMouse);
+}
+
+} // namespace
 
 CMenuBarDragger::~CMenuBarDragger() { EndDrag(); }
 
@@ -94,6 +108,8 @@ void CMenuBarDragger::OnMessage(QWidget* windowToMove, QObject* receiver, QEvent
             if (items.contains(at) || !bar->rect().contains(at))
                 return;
         } else if (receiver != windowToMove && (!capture || receiver != capture)) {
+            return;
+        } else if (IsOnLinkLabel(static_cast<QWidget*>(receiver), me->position().toPoint())) {
             return;
         }
         StartDrag(windowToMove, capture, me->globalPosition().toPoint());

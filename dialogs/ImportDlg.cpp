@@ -3,7 +3,6 @@
 #include "app/ImageResources.h"
 #include "app/MessageBoxSeam.h"
 #include "app/UiHelpers.h"
-#include "dialogs/LinkLabel.h"
 #include "dialogs/SettingsPage.h"
 #include "foundation/EventLog.h"
 #include "foundation/Format.h"
@@ -47,16 +46,16 @@ QString ConfirmationPhrase() { return gStrings.GetString(IDS_CONFIRM_PHRASE); }
 
 // A link label whose link the keyboard reaches: tabbing into it focuses the
 // link, so that Enter follows it rather than pressing the default button.
-class LinkLabel : public CLinkLabel {
+class LinkLabel : public QLabel {
 public:
-    using CLinkLabel::CLinkLabel;
+    using QLabel::QLabel;
 
 protected:
     void focusInEvent(QFocusEvent* event) override
     {
-        CLinkLabel::focusInEvent(event);
+        QLabel::focusInEvent(event);
         if (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason)
-            CLinkLabel::focusNextPrevChild(event->reason() == Qt::TabFocusReason);
+            QLabel::focusNextPrevChild(event->reason() == Qt::TabFocusReason);
     }
 };
 

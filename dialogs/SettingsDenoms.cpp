@@ -7,7 +7,6 @@
 #include "app/SystemInfo.h"
 #include "app/UiHelpers.h"
 #include "app/WaitCursor.h"
-#include "dialogs/LinkLabel.h"
 #include "dialogs/SettingsDenomsEditFormat.h"
 #include "dialogs/SettingsSheet.h"
 #include "foundation/AmountFormatter.h"
@@ -200,7 +199,7 @@ void CSettingsDenoms::BuildControls()
     m_country = MakeCombo(IDC_COUNTRY, false);
     m_country->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     QPushButton* formatMenu = MakeButton(IDC_FORMAT_MENU, QStringLiteral("&..."));
-    auto* editFormatLink = new CLinkLabel(QStringLiteral("<a href=\"format\">Edit Currency <u>F</u>ormat</a>"), this);
+    auto* editFormatLink = new QLabel(QStringLiteral("<a href=\"format\">Edit Currency <u>F</u>ormat</a>"), this);
     editFormatLink->setObjectName(QString::number(IDC_EDIT_FORMAT_LINK));
 
     for (int column : {0, 1}) {
@@ -272,7 +271,7 @@ void CSettingsDenoms::BuildControls()
     m_infoIcon = new QLabel(this);
     m_infoIcon->setObjectName(QString::number(IDC_INFO_ICON));
     m_infoIcon->setAlignment(Qt::AlignCenter);
-    auto* shareLink = new CLinkLabel(QStringLiteral("If you find inconsistencies in your country's currency, please correct "
+    auto* shareLink = new QLabel(QStringLiteral("If you find inconsistencies in your country's currency, please correct "
                                                 "them here and <a href=\"share\"><u>s</u>hare with us</a>."),
                                  this);
     shareLink->setObjectName(QString::number(IDC_SHARE_LINK));

@@ -54,11 +54,16 @@ protected:
     {
         return dlg.findChild<T*>(QString::number(id));
     }
+    // A click through the window, as a real one arrives: the press reaches
+    // the window's drag helper too, which must leave it to the link.
     static void ClickLink(CAboutDlg& dlg)
     {
         QLabel* link = Ctl<QLabel>(dlg, CAboutDlg::IDC_WEB_LINK);
         ASSERT_NE(link, nullptr);
-        QMetaObject::invokeMethod(link, "linkActivated", Q_ARG(QString, CAboutDlg::SoftwarePageUrl()));
+        const QRect text = link->fontMetrics().boundingRect(link->contentsRect(), int(link->alignment()), link->text());
+        const QPoint at = link->mapTo(&dlg, QPoint(text.left() + 4, link->contentsRect().center().y()));
+        QTest::mousePress(dlg.windowHandle(), Qt::LeftButton, {}, at);
+        QTest::mouseRelease(dlg.windowHandle(), Qt::LeftButton, {}, at);
     }
 
     int m_packageState = gnPackageState;
