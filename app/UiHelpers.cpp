@@ -7,6 +7,8 @@
 #include <QLineEdit>
 #include <QScreen>
 #include <QSignalBlocker>
+#include <QSysInfo>
+#include <QUrl>
 
 namespace {
 
@@ -126,4 +128,17 @@ BOOL GetVirtualScreenRect(QRect& rect)
         return FALSE;
     rect = r;
     return TRUE;
+}
+
+QString LocalFilePath(const QUrl& url)
+{
+    if (!url.isLocalFile())
+        return QString();
+    const QString host = url.host();
+    if (!host.isEmpty() && host.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) != 0 &&
+        host.compare(QSysInfo::machineHostName(), Qt::CaseInsensitive) != 0)
+        return QString();
+    QUrl here(url);
+    here.setHost(QString());
+    return here.toLocalFile();
 }

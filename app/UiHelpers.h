@@ -16,6 +16,7 @@
 class QAbstractItemView;
 class QComboBox;
 class QLineEdit;
+class QUrl;
 class QWidget;
 
 struct COMBO_ROW {
@@ -58,3 +59,8 @@ BOOL FocusFirstEnabled(QWidget* dialog, int idA, int idB);
 // is empty, the available area of the primary screen. FALSE when neither
 // gives a rectangle.
 BOOL GetVirtualScreenRect(QRect& rect);
+
+// The path of a dropped file URL of this computer; empty for any other URL.
+// A file URL that names another host is not this computer's file, though its
+// path, "//host/...", would name one here.
+QString LocalFilePath(const QUrl& url);

@@ -343,7 +343,7 @@ int CImportDlg::RunResetJob()
 void CImportDlg::dragEnterEvent(QDragEnterEvent* event)
 {
     const QList<QUrl> urls = event->mimeData()->urls();
-    if (!urls.isEmpty() && urls.first().isLocalFile() && (event->possibleActions() & Qt::CopyAction)) {
+    if (!urls.isEmpty() && !LocalFilePath(urls.first()).isEmpty() && (event->possibleActions() & Qt::CopyAction)) {
         // The file is read, never moved: the place it was dragged from keeps it.
         event->setDropAction(Qt::CopyAction);
         event->accept();
@@ -353,8 +353,7 @@ void CImportDlg::dragEnterEvent(QDragEnterEvent* event)
 void CImportDlg::dropEvent(QDropEvent* event)
 {
     const QList<QUrl> urls = event->mimeData()->urls();
-    const QString path = m_dropAllowed && !urls.isEmpty() && urls.first().isLocalFile() ? urls.first().toLocalFile()
-                                                                                        : QString();
+    const QString path = m_dropAllowed && !urls.isEmpty() ? LocalFilePath(urls.first()) : QString();
     if (!path.isEmpty() && FileExists(path)) {
         SetEditTextAndCaret(m_pathEdit, path, -1);
         m_importBlank->setChecked(false);

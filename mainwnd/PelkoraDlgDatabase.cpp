@@ -8,6 +8,7 @@
 #include "app/DelayedOpRunner.h"
 #include "app/MessageBoxSeam.h"
 #include "app/PelkoraApp.h"
+#include "app/UiHelpers.h"
 #include "foundation/EventLog.h"
 #include "mainwnd/MainWndIds.h"
 #include "storage/CountryCurrencyDb.h"
@@ -18,7 +19,6 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QMimeData>
-#include <QSysInfo>
 #include <QUrl>
 
 #include <cstdlib>
@@ -33,22 +33,6 @@ CPelkoraDlg::FatalExitHandler& FatalExit()
 {
     static CPelkoraDlg::FatalExitHandler handler;
     return handler;
-}
-
-// The path of a file URL of this computer; empty for any other URL. A file
-// URL that names another host is not this computer's file, though its
-// path, "//host/...", would name one here.
-QString LocalFilePath(const QUrl& url)
-{
-    if (!url.isLocalFile())
-        return QString();
-    const QString host = url.host();
-    if (!host.isEmpty() && host.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) != 0 &&
-        host.compare(QSysInfo::machineHostName(), Qt::CaseInsensitive) != 0)
-        return QString();
-    QUrl here(url);
-    here.setHost(QString());
-    return here.toLocalFile();
 }
 
 } // namespace

@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QSysInfo>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -143,6 +145,27 @@ TEST(ScreenHelpers, VirtualScreenCoversThePrimaryScreen)
     ASSERT_TRUE(GetVirtualScreenRect(rect));
     EXPECT_FALSE(rect.isEmpty());
     EXPECT_TRUE(rect.contains(QGuiApplication::primaryScreen()->geometry()));
+}
+
+} // namespace
+
+namespace {
+
+TEST(DroppedUrls, OnlyThisComputersFilesHaveAPath)
+{
+    const struct {
+        QString url;
+        QString path;
+    } cases[] = {
+        {QStringLiteral("file:///tmp/x.plkracsv"), QStringLiteral("/tmp/x.plkracsv")},
+        {QStringLiteral("file://localhost/tmp/x"), QStringLiteral("/tmp/x")},
+        {QStringLiteral("file://") + QSysInfo::machineHostName() + QStringLiteral("/tmp/x"), QStringLiteral("/tmp/x")},
+        {QStringLiteral("file://tmp/x"), QString()},
+        {QStringLiteral("file://elsewhere.example/home/x"), QString()},
+        {QStringLiteral("https://x.example/file.plkracsv"), QString()},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LocalFilePath(QUrl(c.url)), c.path) << c.url.toStdString();
 }
 
 } // namespace
