@@ -1,7 +1,6 @@
 #include "storage/HistoryDb.h"
 
 #include "foundation/DateTextParser.h"
-
 #include "foundation/EventLog.h"
 #include "foundation/LastError.h"
 #include "foundation/PrivateFiles.h"
@@ -11,7 +10,6 @@
 
 #include <QDate>
 #include <QFile>
-#include <QStringDecoder>
 #include <QTime>
 
 #include <cerrno>
@@ -520,17 +518,12 @@ BOOL CHistoryDb::GetColumnText(int index, QString& out, QString* error)
     out.clear();
     if (!CanReadColumn(331, index, error))
         return FALSE;
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt.Handle(), index));
-    if (!text) {
+    if (!m_stmt.ColumnText(index, out)) {
         const QString desc = ErrorDescription();
         gEventLog.LogErrorWithCode(332, u"colIdx=%d, path=\"%s\", %s", index, m_path, desc);
         SetError(error, FormatString(u"DB column_text16 error: %s", desc));
         return FALSE;
     }
-    const int bytes = sqlite3_column_bytes(m_stmt.Handle(), index);
-    // Read as stored, without byte-order-mark detection: a text may begin with U+FEFF.
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-    out = utf8.decode(QByteArrayView(text, bytes));
     return TRUE;
 }
 
