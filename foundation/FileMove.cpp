@@ -60,6 +60,15 @@ void FileMoveTesting::SetFailureHook(FailureHook hook)
     g_hook = std::move(hook);
 }
 
+void SyncFolder(const QString& folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
 BOOL MoveFileOnDevice(const QString& source, const QString& target, BOOL replace)
 {
     if (source.isEmpty() || target.isEmpty()) {
@@ -77,12 +86,7 @@ BOOL MoveFileOnDevice(const QString& source, const QString& target, BOOL replace
         FailWith(errno);
         return FALSE;
     }
-    const int folder = ::open(QFile::encodeName(QFileInfo(target).absolutePath()).constData(),
-                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        ::fsync(folder);
-        ::close(folder);
-    }
+    SyncFolder(QFileInfo(target).absolutePath());
     SetLastError(ERROR_SUCCESS);
     return TRUE;
 }
