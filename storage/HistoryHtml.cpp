@@ -16,11 +16,6 @@ namespace {
 
 constexpr char16_t kViewBaseName[] = u"Vontaro_Cash_Count_History_View";
 
-enum : DWORD {
-    kScsFaceValues = 0x1,  // low 4 bits == 1: face values instead of names
-    kScsCoinWords = 0x80,
-};
-
 // The mark of a page saved from the local machine, so that a browser opens
 // it with the rights of a local page.
 constexpr char16_t kHead[] =
@@ -127,12 +122,11 @@ void AppendCount(QString& page, const HistoryReportContext& ctx, const _HISTORY_
         diffClass, diff);
 
     if (srch.scs.sci & 1) {
-        const bool names = (srch.scs.flgs & 0xF) != kScsFaceValues;
-        const bool coinWords = srch.scs.flgs & kScsCoinWords;
+        const bool coinWords = HistoryShowsCoinWords(srch.scs);
         page += QStringLiteral("<tr><td></td><td colspan='6'><table border='0' cellpadding='0' cellspacing='4' "
                                "width='100%' class='mainitems'><tr>");
         for (const _CURRENCY_COUNT_ITEM_4_PRINT& line : c.cntCur) {
-            QString label = names && !line.nm.isEmpty() ? line.nm : f.FormatAmount(line.amt, flags);
+            QString label = HistoryDenominationLabel(srch.scs, f, line, flags);
             if (coinWords) {
                 label += FormatString(u" [%s]", gStrings.GetString((line.flgs & _DENOM_ITEM::FlagCoin) ? IDS_COIN
                                                                                                       : IDS_BANKNOTE));

@@ -49,6 +49,14 @@ private:
 // symbol when the option set asks (flgs bit 0x100).
 DWORD HistoryAmountFlags(const _HISTORY_SCS& scs);
 
+// A denomination's label: its name when the option set shows names (flgs low
+// 4 bits other than 1) and it has one, else its face value.
+QString HistoryDenominationLabel(const _HISTORY_SCS& scs, const CAmountFormatter& f,
+                                 const _CURRENCY_COUNT_ITEM_4_PRINT& line, DWORD flags);
+
+// Whether the option set tells coins from banknotes (flgs bit 0x80).
+bool HistoryShowsCoinWords(const _HISTORY_SCS& scs);
+
 // A date in the locale's short date and time, "-" when it is not valid.
 QString HistoryDateText(const OleDateTime& date, const QLocale& locale);
 
