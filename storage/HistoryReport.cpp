@@ -23,7 +23,7 @@ const CAmountFormatter& HistoryFormatters::ForCountry(DWORD ctryCd)
 
 DWORD HistoryAmountFlags(const _HISTORY_SCS& scs)
 {
-    return CAmountFormatter::FA_OMIT_ZERO_FRACTION | ((scs.flgs & 0x100) ? CAmountFormatter::FA_NO_SYMBOL : 0);
+    return CAmountFormatter::FA_OMIT_ZERO_FRACTION | ((scs.flgs & 0x100) ? DWORD(CAmountFormatter::FA_NO_SYMBOL) : 0);
 }
 
 QString HistoryDenominationLabel(const _HISTORY_SCS& scs, const CAmountFormatter& f,
