@@ -65,7 +65,7 @@ QList<_CSV_COUNT_ROW> BuildRows(const HistoryReportContext& ctx, const QList<_CO
         const COUNT_TOTALS t = ComputeCountTotals(c);
 
         _CSV_COUNT_ROW row;
-        row.dt = HistoryDateText(c.dtWhen, ctx.locale);
+        row.dt = formatters.DateText(c.dtWhen);
         row.usrNm = c.usrNm;
         row.drwAmt = f.FormatAmount(c.drwAmt, flags);
         row.totCntd = f.FormatAmount(t.totCntd, flags);
@@ -92,7 +92,7 @@ QList<_CSV_COUNT_ROW> BuildRows(const HistoryReportContext& ctx, const QList<_CO
         if (withPetty) {
             row.pttyCshCells.reserve(c.cntPttyCsh.size());
             for (const _PETTY_CASH_COUNT_ITEM_4_PRINT& item : c.cntPttyCsh) {
-                row.pttyCshCells.append(_CSV_PETTY_CASH_CELL{item.nm, HistoryDateText(item.dtAdd, ctx.locale),
+                row.pttyCshCells.append(_CSV_PETTY_CASH_CELL{item.nm, formatters.DateText(item.dtAdd),
                                                              HistoryPettyCashAmount(ctx.currency, item, flags),
                                                              item.usrNm});
             }

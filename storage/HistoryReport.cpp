@@ -35,9 +35,9 @@ QString HistoryDenominationLabel(const _HISTORY_SCS& scs, const CAmountFormatter
 
 bool HistoryShowsCoinWords(const _HISTORY_SCS& scs) { return scs.flgs & 0x80; }
 
-QString HistoryDateText(const OleDateTime& date, const QLocale& locale)
+QString HistoryFormatters::DateText(const OleDateTime& date)
 {
-    return date.IsValid() ? FormatDateTimeWithLocale(date, 0, locale) : QStringLiteral("-");
+    return date.IsValid() ? m_dates.Format(date, 0) : QStringLiteral("-");
 }
 
 QString HistoryPettyCashAmount(const CCountryCurrency& currency, const _PETTY_CASH_COUNT_ITEM_4_PRINT& line, DWORD flags)
