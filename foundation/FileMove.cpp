@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr DWORD kErrorNotSameDevice = 17;
-
 std::mutex g_hookMutex;
 FileMoveTesting::FailureHook g_hook;
 
@@ -23,14 +21,6 @@ int HookErrno(const QString& source, const QString& target)
 {
     std::lock_guard<std::mutex> lock(g_hookMutex);
     return g_hook ? g_hook(source, target) : 0;
-}
-
-void FailWith(int err)
-{
-    if (err == EXDEV)
-        SetLastError(kErrorNotSameDevice);
-    else
-        SetLastErrorFromErrno(err);
 }
 
 // rename(2) that refuses an existing target. File systems without the
@@ -76,14 +66,14 @@ BOOL MoveFileOnDevice(const QString& source, const QString& target, BOOL replace
         return FALSE;
     }
     if (const int simulated = HookErrno(source, target)) {
-        FailWith(simulated);
+        SetLastErrorFromErrno(simulated);
         return FALSE;
     }
     const QByteArray from = QFile::encodeName(source);
     const QByteArray to = QFile::encodeName(target);
     const int rc = replace ? ::rename(from.constData(), to.constData()) : RenameNoReplace(from.constData(), to.constData());
     if (rc != 0) {
-        FailWith(errno);
+        SetLastErrorFromErrno(errno);
         return FALSE;
     }
     SyncFolder(QFileInfo(target).absolutePath());
