@@ -14,10 +14,10 @@
 #include <QHash>
 #include <QTimeZone>
 
-#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <vector>
 
 namespace {
 
