@@ -732,25 +732,6 @@ OleDateTime DbUtcToLocalTime(const OleDateTime& utc)
 
 OleDateTime DbUtcToLocalTime(const OleDateTime* utc) { return utc ? DbUtcToLocalTime(*utc) : OleDateTime::Invalid(); }
 
-namespace {
-// The locale's long time pattern without its time-zone field, which a
-// stored date does not carry.
-QString TimePatternWithoutZone(const QLocale& locale)
-{
-    const QString pattern = locale.timeFormat(QLocale::LongFormat);
-    QString out;
-    bool quoted = false;
-    for (const QChar c : pattern) {
-        if (c == QLatin1Char('\''))
-            quoted = !quoted;
-        if (!quoted && c == QLatin1Char('t'))
-            continue;
-        out += c;
-    }
-    return out.trimmed();
-}
-} // namespace
-
 QString FormatDateTimeWithLocale(const OleDateTime& date, DWORD flags, const QLocale& locale)
 {
     return LocaleDateTimeFormatter(locale).Format(date, flags);
@@ -759,7 +740,7 @@ QString FormatDateTimeWithLocale(const OleDateTime& date, DWORD flags, const QLo
 LocaleDateTimeFormatter::LocaleDateTimeFormatter(const QLocale& locale)
     : m_locale(locale),
       m_datePattern(GetShortDatePattern(locale)),
-      m_timePattern(TimePatternWithoutZone(locale))
+      m_timePattern(GetTimePatternWithoutZone(locale))
 {
     m_ownTime = locale.zeroDigit() == QLatin1String("0") && ParseTimePattern();
 }
