@@ -5,14 +5,13 @@
 // would run to look at it by hand) and SQLite's quick_check of the whole
 // file, which the opening does not run.
 #include "HistoryBenchFixture.h"
+#include "Sqlite3Shell.h"
 
 #include "foundation/Records.h"
 #include "storage/HistorySchema.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QProcess>
-#include <QStandardPaths>
 
 namespace {
 
@@ -70,19 +69,12 @@ BENCHMARK(BM_CheckDbSchemaAlone)->ArgName("stored")->Arg(50000)->Unit(benchmark:
 void BM_Sqlite3ShellSchema(benchmark::State& state)
 {
     const QString path = ProgramFile(int(state.range(0)));
-    const QString shell = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
-    if (path.isEmpty() || shell.isEmpty()) {
-        state.SkipWithError(shell.isEmpty() ? "no sqlite3 shell" : "fixture database");
+    if (path.isEmpty()) {
+        state.SkipWithError("fixture database");
         return;
     }
-    for (auto _ : state) {
-        QProcess p;
-        p.start(shell, {path, QStringLiteral(".schema")});
-        if (!p.waitForFinished(30000) || p.exitCode() != 0 || p.readAllStandardOutput().isEmpty()) {
-            state.SkipWithError("sqlite3 failed");
-            break;
-        }
-    }
+    const QString out = HistoryBench::Folder().filePath(QStringLiteral("schema.sql"));
+    RunSqlite3Shell(state, {path, QStringLiteral(".schema")}, out);
 }
 BENCHMARK(BM_Sqlite3ShellSchema)->ArgName("stored")->Arg(50000)->Unit(benchmark::kMillisecond);
 

@@ -42,8 +42,6 @@ QDateTime Clock::NowUtc()
 
 QDateTime Clock::NowLocal() { return NowUtc().toLocalTime(); }
 
-void Clock::SetSource(std::function<QDateTime()> source) { Exchange(std::move(source)); }
-
 Clock::ScopedFixedTime::ScopedFixedTime(const QDateTime& now)
     : m_previous(Exchange([now] { return now; }))
 {

@@ -8,16 +8,13 @@
 
 namespace Clock {
 
-// The current instant; the fixed or provided one while a test has set it.
+// The current instant; the fixed one while a test has set it.
 QDateTime NowUtc();
 // NowUtc() in the system's time zone.
 QDateTime NowLocal();
 
-// Replaces the source of "now" for every thread; an empty function restores
-// the system clock.
-void SetSource(std::function<QDateTime()> source);
-
-// Fixes "now" for the object's life, then puts the previous source back.
+// Fixes "now" for every thread for the object's life, then puts the previous
+// source back.
 class ScopedFixedTime {
 public:
     explicit ScopedFixedTime(const QDateTime& now);

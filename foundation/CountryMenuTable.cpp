@@ -1,9 +1,6 @@
 #include "foundation/CountryMenuTable.h"
 
 #include "foundation/CountryNames.h"
-#include "foundation/LocalizedStrings.h"
-
-#include <algorithm>
 
 namespace {
 

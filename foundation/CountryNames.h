@@ -5,7 +5,6 @@
 #include "foundation/WinTypes.h"
 
 #include <QList>
-
 #include <QString>
 
 #include <span>

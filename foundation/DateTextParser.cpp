@@ -233,6 +233,21 @@ int GetDaysInMonthOf(const OleDateTime& date)
     return GetDaysInMonth(date.GetMonth(), date.GetYear());
 }
 
+QString GetTimePatternWithoutZone(const QLocale& locale)
+{
+    const QString pattern = locale.timeFormat(QLocale::LongFormat);
+    QString out;
+    bool quoted = false;
+    for (const QChar c : pattern) {
+        if (c == QLatin1Char('\''))
+            quoted = !quoted;
+        if (!quoted && c == QLatin1Char('t'))
+            continue;
+        out += c;
+    }
+    return out.trimmed();
+}
+
 QString GetShortDatePattern(const QLocale& locale)
 {
     QString pattern = locale.dateFormat(QLocale::ShortFormat);

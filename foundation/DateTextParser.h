@@ -18,13 +18,17 @@
 // "dd.MM", "MMMM d"); empty when the pattern has no such part or puts a
 // weekday, a year or an era between month and day.
 QString GetMonthDayDatePattern(const QLocale& locale, BOOL longForm);
+// The same rule applied to a date pattern itself.
+QString GetMonthDayPart(QStringView datePattern);
 
 // The locale's short date pattern with the year in full ("M/d/yy" becomes
 // "M/d/yyyy"), as the desktop's regional settings show short dates: reports
 // and file names must not leave the century to guess.
 QString GetShortDatePattern(const QLocale& locale);
-// The same rule applied to a date pattern itself.
-QString GetMonthDayPart(QStringView datePattern);
+
+// The locale's long time pattern without its time-zone field ("t" outside
+// quoted text), which a stored date does not carry.
+QString GetTimePatternWithoutZone(const QLocale& locale);
 
 // TRUE and date set to that day at 00:00:00 when the text holds a valid date
 // under the pattern; month and weekday names are those of the locale, and a

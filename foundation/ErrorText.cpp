@@ -26,6 +26,7 @@ constexpr ErrorTextRow kErrorTexts[] = {
     {ERROR_BAD_FORMAT, "An attempt was made to load a program with an incorrect format."},
     {ERROR_INVALID_DATA, "The data is invalid."},
     {ERROR_OUTOFMEMORY, "Not enough memory resources are available to complete this operation."},
+    {ERROR_NOT_SAME_DEVICE, "The system cannot move the file to a different disk drive."},
     {ERROR_NOT_READY, "The device is not ready."},
     {ERROR_CRC, "Data error (cyclic redundancy check)."},
     {ERROR_WRITE_FAULT, "The system cannot write to the specified device."},

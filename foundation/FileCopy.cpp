@@ -1,5 +1,6 @@
 #include "foundation/FileCopy.h"
 
+#include "foundation/FileMove.h"
 #include "foundation/LastError.h"
 #include "foundation/PrivateTempFolder.h"
 
@@ -74,15 +75,6 @@ bool CopyBytes(int in, int out)
         }
         if (!WriteAll(out, buffer, n))
             return false;
-    }
-}
-
-void SyncFolder(const QString& folder)
-{
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
     }
 }
 

@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr DWORD kErrorNotSameDevice = 17;
-
 std::mutex g_hookMutex;
 FileMoveTesting::FailureHook g_hook;
 
@@ -23,14 +21,6 @@ int HookErrno(const QString& source, const QString& target)
 {
     std::lock_guard<std::mutex> lock(g_hookMutex);
     return g_hook ? g_hook(source, target) : 0;
-}
-
-void FailWith(int err)
-{
-    if (err == EXDEV)
-        SetLastError(kErrorNotSameDevice);
-    else
-        SetLastErrorFromErrno(err);
 }
 
 // rename(2) that refuses an existing target. File systems without the
@@ -60,6 +50,15 @@ void FileMoveTesting::SetFailureHook(FailureHook hook)
     g_hook = std::move(hook);
 }
 
+void SyncFolder(const QString& folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
 BOOL MoveFileOnDevice(const QString& source, const QString& target, BOOL replace)
 {
     if (source.isEmpty() || target.isEmpty()) {
@@ -67,22 +66,17 @@ BOOL MoveFileOnDevice(const QString& source, const QString& target, BOOL replace
         return FALSE;
     }
     if (const int simulated = HookErrno(source, target)) {
-        FailWith(simulated);
+        SetLastErrorFromErrno(simulated);
         return FALSE;
     }
     const QByteArray from = QFile::encodeName(source);
     const QByteArray to = QFile::encodeName(target);
     const int rc = replace ? ::rename(from.constData(), to.constData()) : RenameNoReplace(from.constData(), to.constData());
     if (rc != 0) {
-        FailWith(errno);
+        SetLastErrorFromErrno(errno);
         return FALSE;
     }
-    const int folder = ::open(QFile::encodeName(QFileInfo(target).absolutePath()).constData(),
-                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        ::fsync(folder);
-        ::close(folder);
-    }
+    SyncFolder(QFileInfo(target).absolutePath());
     SetLastError(ERROR_SUCCESS);
     return TRUE;
 }

@@ -16,6 +16,10 @@
 // files are then as they were.
 BOOL MoveFileOnDevice(const QString& source, const QString& target, BOOL replace);
 
+// Flushes the folder's entries to disk, so that a file created in it or
+// renamed into it keeps its name after a power cut. Failures are ignored.
+void SyncFolder(const QString& folder);
+
 namespace FileMoveTesting {
 // Called before every move with its source and target; a non-zero errno
 // value makes the move fail with it before anything changes. Empty: no hook.

@@ -36,6 +36,7 @@ DWORD ErrnoToWinError(int err) noexcept
     case EAGAIN: return ERROR_LOCK_VIOLATION;
     case EIO: return ERROR_GEN_FAILURE;
     case ENOTSUP: return ERROR_NOT_SUPPORTED;
+    case EXDEV: return ERROR_NOT_SAME_DEVICE;
     default: return ERROR_GEN_FAILURE;
     }
 }

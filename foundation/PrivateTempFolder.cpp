@@ -27,6 +27,32 @@ QString RandomHex()
     return out;
 }
 
+// Tries unpredictable names in folder (prefix, 32 hex digits, suffix) until
+// make creates one; make gets the native name and leaves errno set when it
+// fails. The new path, or empty with the last error set.
+template <typename Make>
+QString MakeUnique(const QString& folder, QStringView prefix, QStringView suffix, Make make)
+{
+    if (folder.isEmpty()) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return QString();
+    }
+    const QString base = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+    for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
+        const QString candidate = base + prefix.toString() + RandomHex() + suffix.toString();
+        if (make(QFile::encodeName(candidate))) {
+            SetLastError(ERROR_SUCCESS);
+            return candidate;
+        }
+        if (errno != EEXIST) {
+            SetLastErrorFromErrno(errno);
+            return QString();
+        }
+    }
+    SetLastError(ERROR_FILE_EXISTS);
+    return QString();
+}
+
 } // namespace
 
 QString PrivateTempFolder::Location()
@@ -66,28 +92,12 @@ QString PrivateTempFolder::Path()
 
 int PrivateTempFolder::CreateUniqueFile(const QString& folder, QStringView prefix, QStringView suffix, QString& path)
 {
-    path.clear();
-    if (folder.isEmpty()) {
-        SetLastError(ERROR_PATH_NOT_FOUND);
-        return -1;
-    }
-    const QString base = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
-    for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
-        const QString candidate = base + prefix.toString() + RandomHex() + suffix.toString();
-        const int fd = ::open(QFile::encodeName(candidate).constData(),
-                              O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (fd >= 0) {
-            path = candidate;
-            SetLastError(ERROR_SUCCESS);
-            return fd;
-        }
-        if (errno != EEXIST) {
-            SetLastErrorFromErrno(errno);
-            return -1;
-        }
-    }
-    SetLastError(ERROR_FILE_EXISTS);
-    return -1;
+    int fd = -1;
+    path = MakeUnique(folder, prefix, suffix, [&fd](const QByteArray& name) {
+        fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        return fd >= 0;
+    });
+    return path.isEmpty() ? -1 : fd;
 }
 
 QString PrivateTempFolder::CreateFile(QStringView prefix, QStringView suffix)
@@ -105,22 +115,5 @@ QString PrivateTempFolder::CreateFile(QStringView prefix, QStringView suffix)
 
 QString PrivateTempFolder::CreateUniqueFolder(const QString& parent, QStringView prefix)
 {
-    if (parent.isEmpty()) {
-        SetLastError(ERROR_PATH_NOT_FOUND);
-        return QString();
-    }
-    const QString base = parent.endsWith(QLatin1Char('/')) ? parent : parent + QLatin1Char('/');
-    for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
-        const QString candidate = base + prefix.toString() + RandomHex();
-        if (::mkdir(QFile::encodeName(candidate).constData(), 0700) == 0) {
-            SetLastError(ERROR_SUCCESS);
-            return candidate;
-        }
-        if (errno != EEXIST) {
-            SetLastErrorFromErrno(errno);
-            return QString();
-        }
-    }
-    SetLastError(ERROR_FILE_EXISTS);
-    return QString();
+    return MakeUnique(parent, prefix, {}, [](const QByteArray& name) { return ::mkdir(name.constData(), 0700) == 0; });
 }

@@ -14,10 +14,10 @@
 #include <QHash>
 #include <QTimeZone>
 
-#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -89,13 +89,7 @@ public:
     bool Text(int col, QString& out) const
     {
         out.clear();
-        if (!HasColumn(col))
-            return false;
-        const void* text = sqlite3_column_text16(m_stmt.Handle(), col);
-        if (!text)
-            return false;
-        out = QString::fromUtf16(static_cast<const char16_t*>(text), sqlite3_column_bytes16(m_stmt.Handle(), col) / 2);
-        return true;
+        return HasColumn(col) && m_stmt.ColumnText(col, out);
     }
     // Stored UTC seconds; NULL is an invalid date.
     bool Date(int col, OleDateTime& out) const

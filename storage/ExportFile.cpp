@@ -5,6 +5,8 @@
 #include <QIODevice>
 #include <QtEndian>
 
+#include <cryptopp/misc.h>
+
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -12,13 +14,6 @@
 namespace {
 
 using namespace ExportFile;
-
-void WipeBytes(std::uint8_t* p, std::size_t n) noexcept
-{
-    volatile std::uint8_t* v = p;
-    for (std::size_t i = 0; i < n; ++i)
-        v[i] = 0;
-}
 
 // Reads exactly n bytes unless the device ends or fails first; the count read.
 qint64 ReadFully(QIODevice& in, std::uint8_t* buffer, qint64 n)
@@ -152,7 +147,7 @@ void ExportBuffers::Free() noexcept
 {
     for (std::unique_ptr<std::uint8_t[]>* b : {&m_in, &m_out}) {
         if (*b)
-            WipeBytes(b->get(), kRecordSize);
+            CryptoPP::SecureWipeBuffer(b->get(), std::size_t(kRecordSize));
         b->reset();
     }
 }

@@ -25,11 +25,6 @@ enum : DWORD {
     kCsvSepHint = 0x40000,
 };
 
-enum : DWORD {
-    kScsFaceValues = 0x1,  // low 4 bits == 1: face values instead of names
-    kScsCoinWords = 0x80,
-};
-
 constexpr int kCountColumns = 8;
 constexpr int kPettyCashColumns = 4;
 
@@ -58,7 +53,6 @@ QList<_CSV_COUNT_ROW> BuildRows(const HistoryReportContext& ctx, const QList<_CO
 {
     const bool withDenoms = srch.scs.sci & 1;
     const bool withPetty = srch.scs.sci & 2;
-    const bool names = (srch.scs.flgs & 0xF) != kScsFaceValues;
     const DWORD flags = HistoryAmountFlags(srch.scs);
     HistoryFormatters formatters(ctx);
 
@@ -71,7 +65,7 @@ QList<_CSV_COUNT_ROW> BuildRows(const HistoryReportContext& ctx, const QList<_CO
         const COUNT_TOTALS t = ComputeCountTotals(c);
 
         _CSV_COUNT_ROW row;
-        row.dt = HistoryDateText(c.dtWhen, ctx.locale);
+        row.dt = formatters.DateText(c.dtWhen);
         row.usrNm = c.usrNm;
         row.drwAmt = f.FormatAmount(c.drwAmt, flags);
         row.totCntd = f.FormatAmount(t.totCntd, flags);
@@ -90,7 +84,7 @@ QList<_CSV_COUNT_ROW> BuildRows(const HistoryReportContext& ctx, const QList<_CO
                 if (added) {
                     it->second.ctryCd = cell.ctryCd;
                     it->second.coin = cell.coin;
-                    it->second.hdr = names && !line.nm.isEmpty() ? line.nm : f.FormatAmount(line.amt, flags);
+                    it->second.hdr = HistoryDenominationLabel(srch.scs, f, line, flags);
                 }
                 row.denomCells.append(std::move(cell));
             }
@@ -98,7 +92,7 @@ QList<_CSV_COUNT_ROW> BuildRows(const HistoryReportContext& ctx, const QList<_CO
         if (withPetty) {
             row.pttyCshCells.reserve(c.cntPttyCsh.size());
             for (const _PETTY_CASH_COUNT_ITEM_4_PRINT& item : c.cntPttyCsh) {
-                row.pttyCshCells.append(_CSV_PETTY_CASH_CELL{item.nm, HistoryDateText(item.dtAdd, ctx.locale),
+                row.pttyCshCells.append(_CSV_PETTY_CASH_CELL{item.nm, formatters.DateText(item.dtAdd),
                                                              HistoryPettyCashAmount(ctx.currency, item, flags),
                                                              item.usrNm});
             }
@@ -158,7 +152,7 @@ QString BuildHistoryCsv(const HistoryReportContext& ctx, const QList<_COUNT_ITEM
 {
     const bool withDenoms = srch.scs.sci & 1;
     const bool withPetty = srch.scs.sci & 2;
-    const bool coinWords = srch.scs.flgs & kScsCoinWords;
+    const bool coinWords = HistoryShowsCoinWords(srch.scs);
     const bool multiRow = ctx.settings.CsvAllowMultirowHdr && coinWords && withDenoms;
     const QString brk = (ctx.settings.CsvFmtFlgs & kCsvLineBreakInHeaders) ? QStringLiteral("\n") : QStringLiteral(" ");
     const QString delim = HistoryCsvDelimiter(ctx);

@@ -1,7 +1,6 @@
 #include "storage/HistoryDb.h"
 
 #include "foundation/DateTextParser.h"
-
 #include "foundation/EventLog.h"
 #include "foundation/LastError.h"
 #include "foundation/PrivateFiles.h"
@@ -11,7 +10,6 @@
 
 #include <QDate>
 #include <QFile>
-#include <QStringDecoder>
 #include <QTime>
 
 #include <cerrno>
@@ -520,17 +518,12 @@ BOOL CHistoryDb::GetColumnText(int index, QString& out, QString* error)
     out.clear();
     if (!CanReadColumn(331, index, error))
         return FALSE;
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt.Handle(), index));
-    if (!text) {
+    if (!m_stmt.ColumnText(index, out)) {
         const QString desc = ErrorDescription();
         gEventLog.LogErrorWithCode(332, u"colIdx=%d, path=\"%s\", %s", index, m_path, desc);
         SetError(error, FormatString(u"DB column_text16 error: %s", desc));
         return FALSE;
     }
-    const int bytes = sqlite3_column_bytes(m_stmt.Handle(), index);
-    // Read as stored, without byte-order-mark detection: a text may begin with U+FEFF.
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-    out = utf8.decode(QByteArrayView(text, bytes));
     return TRUE;
 }
 
@@ -739,25 +732,6 @@ OleDateTime DbUtcToLocalTime(const OleDateTime& utc)
 
 OleDateTime DbUtcToLocalTime(const OleDateTime* utc) { return utc ? DbUtcToLocalTime(*utc) : OleDateTime::Invalid(); }
 
-namespace {
-// The locale's long time pattern without its time-zone field, which a
-// stored date does not carry.
-QString TimePatternWithoutZone(const QLocale& locale)
-{
-    const QString pattern = locale.timeFormat(QLocale::LongFormat);
-    QString out;
-    bool quoted = false;
-    for (const QChar c : pattern) {
-        if (c == QLatin1Char('\''))
-            quoted = !quoted;
-        if (!quoted && c == QLatin1Char('t'))
-            continue;
-        out += c;
-    }
-    return out.trimmed();
-}
-} // namespace
-
 QString FormatDateTimeWithLocale(const OleDateTime& date, DWORD flags, const QLocale& locale)
 {
     return LocaleDateTimeFormatter(locale).Format(date, flags);
@@ -766,7 +740,7 @@ QString FormatDateTimeWithLocale(const OleDateTime& date, DWORD flags, const QLo
 LocaleDateTimeFormatter::LocaleDateTimeFormatter(const QLocale& locale)
     : m_locale(locale),
       m_datePattern(GetShortDatePattern(locale)),
-      m_timePattern(TimePatternWithoutZone(locale))
+      m_timePattern(GetTimePatternWithoutZone(locale))
 {
     m_ownTime = locale.zeroDigit() == QLatin1String("0") && ParseTimePattern();
 }

@@ -16,11 +16,6 @@ namespace {
 
 constexpr char16_t kViewBaseName[] = u"Vontaro_Cash_Count_History_View";
 
-enum : DWORD {
-    kScsFaceValues = 0x1,  // low 4 bits == 1: face values instead of names
-    kScsCoinWords = 0x80,
-};
-
 // The mark of a page saved from the local machine, so that a browser opens
 // it with the rights of a local page.
 constexpr char16_t kHead[] =
@@ -83,8 +78,8 @@ void AppendLegend(QString& page, const HistoryReportContext& ctx, const _HISTORY
 }
 
 // Item rows numbered from first + 1.
-void AppendPettyCashColumn(QString& page, const HistoryReportContext& ctx, const _COUNT_ITEMS_4_PRINT& c, qsizetype first,
-                           qsizetype end, DWORD flags)
+void AppendPettyCashColumn(QString& page, const HistoryReportContext& ctx, HistoryFormatters& formatters,
+                           const _COUNT_ITEMS_4_PRINT& c, qsizetype first, qsizetype end, DWORD flags)
 {
     page += FormatString(u"<td width='%d%%' valign='top'><table border='0' cellpadding='0' cellspacing='2' "
                          u"class='pettycash'>",
@@ -96,15 +91,16 @@ void AppendPettyCashColumn(QString& page, const HistoryReportContext& ctx, const
         page += FormatString(u"<tr><td valign='top'>%d.</td><td valign='top'>%s</td><td width='10'></td><td "
                              u"valign='top'>%s</td><td width='10'></td><td valign='top'>%s</td><td width='10'></td><td "
                              u"valign='top' nowrap>%s</td></tr>",
-                             i + 1, MakeHtmlSafe(item.nm), by, MakeHtmlSafe(HistoryDateText(item.dtAdd, ctx.locale)),
+                             i + 1, MakeHtmlSafe(item.nm), by, MakeHtmlSafe(formatters.DateText(item.dtAdd)),
                              MakeHtmlSafe(HistoryPettyCashAmount(ctx.currency, item, flags)));
     }
     page += QStringLiteral("</table></td>");
 }
 
-void AppendCount(QString& page, const HistoryReportContext& ctx, const _HISTORY_SEARCH_PARAMS& srch,
-                 const _COUNT_ITEMS_4_PRINT& c, int number, const CAmountFormatter& f)
+void AppendCount(QString& page, const HistoryReportContext& ctx, HistoryFormatters& formatters,
+                 const _HISTORY_SEARCH_PARAMS& srch, const _COUNT_ITEMS_4_PRINT& c, int number)
 {
+    const CAmountFormatter& f = formatters.ForCountry(c.ctryCd);
     const DWORD flags = HistoryAmountFlags(srch.scs);
     const COUNT_TOTALS t = ComputeCountTotals(c);
     QString diff = MakeHtmlSafe(f.FormatAmount(t.diff, flags));
@@ -119,7 +115,7 @@ void AppendCount(QString& page, const HistoryReportContext& ctx, const _HISTORY_
         u"<tr><td width='2%%' valign='top'>%d.</td><td width='20%%' valign='top'>%s %s</td><td width='18%%' "
         u"valign='top'>%s %s</td><td width='15%%' valign='top'>%s %s</td><td width='15%%' valign='top'>%s %s</td><td "
         u"width='15%%' valign='top'>%s %s</td><td width='15%%' valign='top'>%s <span%s>%s</span></td></tr>",
-        number, gStrings.GetString(IDS_DATE), MakeHtmlSafe(HistoryDateText(c.dtWhen, ctx.locale)),
+        number, gStrings.GetString(IDS_DATE), MakeHtmlSafe(formatters.DateText(c.dtWhen)),
         gStrings.GetString(IDS_COUNTED_BY), MakeHtmlSafe(c.usrNm), gStrings.GetString(IDS_CASH_DRAWER),
         MakeHtmlSafe(f.FormatAmount(c.drwAmt, flags)), gStrings.GetString(IDS_TOTAL_COUNTED),
         MakeHtmlSafe(f.FormatAmount(t.totCntd, flags)), gStrings.GetString(IDS_PETTY_CASH),
@@ -127,12 +123,11 @@ void AppendCount(QString& page, const HistoryReportContext& ctx, const _HISTORY_
         diffClass, diff);
 
     if (srch.scs.sci & 1) {
-        const bool names = (srch.scs.flgs & 0xF) != kScsFaceValues;
-        const bool coinWords = srch.scs.flgs & kScsCoinWords;
+        const bool coinWords = HistoryShowsCoinWords(srch.scs);
         page += QStringLiteral("<tr><td></td><td colspan='6'><table border='0' cellpadding='0' cellspacing='4' "
                                "width='100%' class='mainitems'><tr>");
         for (const _CURRENCY_COUNT_ITEM_4_PRINT& line : c.cntCur) {
-            QString label = names && !line.nm.isEmpty() ? line.nm : f.FormatAmount(line.amt, flags);
+            QString label = HistoryDenominationLabel(srch.scs, f, line, flags);
             if (coinWords) {
                 label += FormatString(u" [%s]", gStrings.GetString((line.flgs & _DENOM_ITEM::FlagCoin) ? IDS_COIN
                                                                                                       : IDS_BANKNOTE));
@@ -152,9 +147,9 @@ void AppendCount(QString& page, const HistoryReportContext& ctx, const _HISTORY_
                              gStrings.GetString(IDS_PETTY_CASH));
         const qsizetype n = c.cntPttyCsh.size();
         const qsizetype firstColumn = (n + 1) / 2;
-        AppendPettyCashColumn(page, ctx, c, 0, firstColumn, flags);
+        AppendPettyCashColumn(page, ctx, formatters, c, 0, firstColumn, flags);
         page += FormatString(u"<td width='%d%%' valign='top'></td>", 6);
-        AppendPettyCashColumn(page, ctx, c, firstColumn, n, flags);
+        AppendPettyCashColumn(page, ctx, formatters, c, firstColumn, n, flags);
         page += QStringLiteral("</tr></table></td></tr>");
     }
     page += QStringLiteral("<tr><td colspan='7'><hr></td></tr></table></td></tr>");
@@ -179,10 +174,8 @@ QString BuildHistoryHtml(const HistoryReportContext& ctx, const QList<_COUNT_ITE
 
     HistoryFormatters formatters(ctx);
     int number = 0;
-    for (const qsizetype at : HistoryPresentationOrder(counts.size(), srch.asc)) {
-        const _COUNT_ITEMS_4_PRINT& c = counts[at];
-        AppendCount(page, ctx, srch, c, ++number, formatters.ForCountry(c.ctryCd));
-    }
+    for (const qsizetype at : HistoryPresentationOrder(counts.size(), srch.asc))
+        AppendCount(page, ctx, formatters, srch, counts[at], ++number);
     page += QStringLiteral("</table>");
 
     const QString link = FormatString(u"<a href=\"%s/software\" target=\"_blank\">%s</a> v.%s", kWebHost, product,

@@ -23,12 +23,21 @@ const CAmountFormatter& HistoryFormatters::ForCountry(DWORD ctryCd)
 
 DWORD HistoryAmountFlags(const _HISTORY_SCS& scs)
 {
-    return CAmountFormatter::FA_OMIT_ZERO_FRACTION | ((scs.flgs & 0x100) ? CAmountFormatter::FA_NO_SYMBOL : 0);
+    return CAmountFormatter::FA_OMIT_ZERO_FRACTION | ((scs.flgs & 0x100) ? DWORD(CAmountFormatter::FA_NO_SYMBOL) : 0);
 }
 
-QString HistoryDateText(const OleDateTime& date, const QLocale& locale)
+QString HistoryDenominationLabel(const _HISTORY_SCS& scs, const CAmountFormatter& f,
+                                 const _CURRENCY_COUNT_ITEM_4_PRINT& line, DWORD flags)
 {
-    return date.IsValid() ? FormatDateTimeWithLocale(date, 0, locale) : QStringLiteral("-");
+    const bool faceValues = (scs.flgs & 0xF) == 1;
+    return !faceValues && !line.nm.isEmpty() ? line.nm : f.FormatAmount(line.amt, flags);
+}
+
+bool HistoryShowsCoinWords(const _HISTORY_SCS& scs) { return scs.flgs & 0x80; }
+
+QString HistoryFormatters::DateText(const OleDateTime& date)
+{
+    return date.IsValid() ? m_dates.Format(date, 0) : QStringLiteral("-");
 }
 
 QString HistoryPettyCashAmount(const CCountryCurrency& currency, const _PETTY_CASH_COUNT_ITEM_4_PRINT& line, DWORD flags)

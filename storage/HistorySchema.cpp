@@ -4,6 +4,7 @@
 #include "foundation/EventLog.h"
 #include "foundation/FileCopy.h"
 #include "foundation/FileDelete.h"
+#include "foundation/FileMove.h"
 #include "foundation/LastError.h"
 #include "foundation/PrivateTempFolder.h"
 #include "foundation/Records.h"
@@ -15,7 +16,6 @@
 #include "storage/ValueScrambler.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QList>
 
@@ -24,7 +24,6 @@
 #include <mutex>
 #include <type_traits>
 
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -564,15 +563,6 @@ void RemoveConversionLeftovers(const QString& folder, const QString& prefix)
         DeleteFileForce(QDir(folder).filePath(name));
 }
 
-void SyncFolder(const QString& folder)
-{
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
 // Brings the copy at work from oldVersion to the current version in one
 // transaction; the original at path serves the steps as the old database.
 BOOL ConvertCopy(const QString& path, const QString& work, const QString& oldVersion)
@@ -652,17 +642,19 @@ BOOL ConvertOldDb(const QString& path, const QString& oldVersion)
     }
 
     BOOL ok = ConvertCopy(path, work, oldVersion);
-    if (ok && (!StageRuns(u"rename") ||
-               ::rename(QFile::encodeName(work).constData(), QFile::encodeName(path).constData()) != 0)) {
-        SetLastErrorFromErrno(errno);
-        gEventLog.Log(409, u"Failed to put the converted file in place: s=\"%s\", d=\"%s\", err=%u", work, path,
-                      GetLastError());
-        ok = FALSE;
-    }
     if (ok) {
-        SyncFolder(folder);
-        return TRUE;
+        if (StageRuns(u"rename")) {
+            ok = MoveFileOnDevice(work, path, TRUE);
+        } else {
+            SetLastError(ERROR_ACCESS_DENIED);
+            ok = FALSE;
+        }
+        if (!ok)
+            gEventLog.Log(409, u"Failed to put the converted file in place: s=\"%s\", d=\"%s\", err=%u", work, path,
+                          GetLastError());
     }
+    if (ok)
+        return TRUE;
     RemoveConversionLeftovers(folder, prefix);
     return FALSE;
 }

@@ -1,5 +1,7 @@
 #include "storage/SqlStatement.h"
 
+#include <QStringDecoder>
+
 #include <sqlite3.h>
 
 #include <climits>
@@ -99,4 +101,15 @@ int SqlStatement::Reset() noexcept
 {
     m_done = false;
     return m_stmt ? sqlite3_reset(m_stmt) : SQLITE_MISUSE;
+}
+
+bool SqlStatement::ColumnText(int col, QString& out) const
+{
+    out.clear();
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, col));
+    if (!text)
+        return false;
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    out = utf8.decode(QByteArrayView(text, sqlite3_column_bytes(m_stmt, col)));
+    return true;
 }

@@ -2,6 +2,7 @@
 // One prepared SQLite statement, finalized when the object goes.
 #include "storage/SqlParams.h"
 
+#include <QString>
 #include <QStringView>
 
 struct sqlite3;
@@ -33,6 +34,11 @@ public:
     // values stay. Returns the result of the last step (SQLITE_OK after a
     // clean run); SQLITE_MISUSE when there is no statement.
     int Reset() noexcept;
+
+    // The text of a column of the current row as stored (UTF-8), decoded
+    // without byte-order-mark detection: a text may begin with U+FEFF. FALSE,
+    // with out empty, for NULL.
+    bool ColumnText(int col, QString& out) const;
 
     bool IsOpen() const noexcept { return m_stmt != nullptr; }
     sqlite3_stmt* Handle() const noexcept { return m_stmt; }

@@ -110,8 +110,7 @@ bool ParseUserDate(const QString& text, OleDateTime& date)
     // The program writes dates with the year in full, and times with seconds.
     const QString fullDate = GetShortDatePattern(locale);
     QDateTime dt;
-    for (const QString& time : {locale.timeFormat(QLocale::LongFormat).remove(QLatin1Char('t')).trimmed(),
-                                locale.timeFormat(QLocale::ShortFormat)}) {
+    for (const QString& time : {GetTimePatternWithoutZone(locale), locale.timeFormat(QLocale::ShortFormat)}) {
         if (!dt.isValid())
             dt = locale.toDateTime(t, fullDate + QLatin1Char(' ') + time);
     }

@@ -54,6 +54,9 @@ TEST(MoveFileOnDevice, FailuresChangeNothing)
     EXPECT_FALSE(MoveFileOnDevice(a, dir.filePath(QStringLiteral("b")), TRUE));
     EXPECT_EQ(GetLastError(), DWORD(ERROR_GEN_FAILURE));
     EXPECT_FALSE(MoveFileOnDevice(a, dir.filePath(QStringLiteral("b")), FALSE));
+    FileMoveTesting::SetFailureHook([](const QString&, const QString&) { return EXDEV; });
+    EXPECT_FALSE(MoveFileOnDevice(a, dir.filePath(QStringLiteral("b")), TRUE));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_NOT_SAME_DEVICE));
     FileMoveTesting::SetFailureHook({});
     EXPECT_EQ(Read(a), QByteArray("first"));
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("b"))));

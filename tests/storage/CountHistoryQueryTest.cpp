@@ -165,6 +165,27 @@ TEST_F(CountHistoryQueryTest, CountsComeWithTheirLinesAndFormats)
     EXPECT_EQ(t.diff, 0.0);
 }
 
+// Names that begin with what UTF-16 would take for a byte-order mark come
+// back from the lines as they were stored.
+TEST_F(CountHistoryQueryTest, LineTextsComeBackExactly)
+{
+    const QString denomination = QChar(0xFEFF) + u"Dime"_qs;
+    const QString item = QChar(0xFFFE) + u"Tea"_qs;
+    const QString user = QString(QChar(0xFEFF));
+    _COUNT_ITEMS_4_PRINT f = Count(u"Fay"_qs, OleDateTime(2024, 3, 6, 10, 0, 0), 0, 1, {Line(0.1, denomination, 1, 1)},
+                                   {Petty(item, 1, 1, OleDateTime(2024, 2, 1, 9, 0, 0), user)});
+    ASSERT_TRUE(SaveCountToHistory(m_db, f, 1000));
+
+    QList<_COUNT_ITEMS_4_PRINT> out;
+    ASSERT_TRUE(QueryCountHistory(m_db, LastN(1), out, 3));
+    ASSERT_EQ(out.size(), 1);
+    ASSERT_EQ(out[0].cntCur.size(), 1);
+    EXPECT_EQ(out[0].cntCur[0].nm, denomination);
+    ASSERT_EQ(out[0].cntPttyCsh.size(), 1);
+    EXPECT_EQ(out[0].cntPttyCsh[0].nm, item);
+    EXPECT_EQ(out[0].cntPttyCsh[0].usrNm, user);
+}
+
 TEST_F(CountHistoryQueryTest, FailuresAreReported)
 {
     // An unknown kind of search leaves the caller's list as it was.
