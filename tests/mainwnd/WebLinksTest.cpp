@@ -75,8 +75,9 @@ TEST_F(WebLinks, EachCommandOpensItsPage)
     QFile machineId(QStringLiteral("/etc/machine-id"));
     if (machineId.open(QIODevice::ReadOnly)) {
         const QString raw = QString::fromLatin1(machineId.readAll().trimmed());
-        if (!raw.isEmpty())
+        if (!raw.isEmpty()) {
             EXPECT_FALSE(Opened(ID_HELP_USER_FEEDBACK).contains(raw));
+        }
     }
 }
 
