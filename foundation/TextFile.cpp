@@ -1,7 +1,9 @@
 #include "foundation/TextFile.h"
 
 #include "foundation/CodePages.h"
+#include "foundation/FileDelete.h"
 #include "foundation/LastError.h"
+#include "foundation/PrivateTempFolder.h"
 
 #include <QSaveFile>
 
@@ -70,4 +72,24 @@ BOOL SaveTextToFile(const QString& path, QStringView text, BOOL withBom, int enc
     }
     SetLastError(ERROR_SUCCESS);
     return TRUE;
+}
+
+BOOL SavePrivateReportPage(QStringView page, QStringView baseName, BOOL ownFile, QString& path)
+{
+    path.clear();
+    if (ownFile) {
+        path = PrivateTempFolder::CreateFile(baseName.toString() + QLatin1Char('_'), u".htm");
+    } else {
+        // The folder is the user's alone: a fixed name there is safe.
+        const QString folder = PrivateTempFolder::Path();
+        if (!folder.isEmpty())
+            path = folder + QLatin1Char('/') + baseName.toString() + QStringLiteral(".htm");
+    }
+    if (path.isEmpty())
+        return FALSE;
+    if (SaveTextToFile(path, page, TRUE, TextEncodingUtf8))
+        return TRUE;
+    CLastErrorSaver error;
+    DeleteFileForce(path);
+    return FALSE;
 }

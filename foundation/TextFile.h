@@ -23,3 +23,10 @@ QByteArray EncodeTextFile(QStringView text, BOOL withBom, int encoding);
 // old file, so a failure leaves the old file as it was. TRUE with last error 0,
 // or FALSE with the last error of the failure.
 BOOL SaveTextToFile(const QString& path, QStringView text, BOOL withBom, int encoding);
+
+// Writes a report page, UTF-8 with a byte-order mark, into the private
+// temporary folder: as "<baseName>.htm", replaced whole, or, with ownFile, as
+// a new file of its own, "<baseName>_<32 hex digits>.htm". path receives the
+// file's path (empty when none could be named). FALSE with the last error, and
+// no file of this call is left.
+BOOL SavePrivateReportPage(QStringView page, QStringView baseName, BOOL ownFile, QString& path);

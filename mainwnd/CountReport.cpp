@@ -3,11 +3,9 @@
 #include "app/ReportOpening.h"
 #include "foundation/CountryCurrency.h"
 #include "foundation/EventLog.h"
-#include "foundation/FileDelete.h"
 #include "foundation/Format.h"
 #include "foundation/LastError.h"
 #include "foundation/LocalizedStrings.h"
-#include "foundation/PrivateTempFolder.h"
 #include "foundation/StringIds.h"
 #include "foundation/TextFile.h"
 #include "foundation/TextUtils.h"
@@ -19,8 +17,6 @@
 #include <QLocale>
 
 #include <algorithm>
-#include <cerrno>
-#include <unistd.h>
 
 namespace {
 
@@ -231,33 +227,6 @@ QString TotalsTable(const CCountryCurrency& currency, const _COUNT_ITEMS_4_PRINT
     return table;
 }
 
-// Writes the bytes to a file descriptor and closes it; FALSE with the last error.
-BOOL WriteAndClose(int fd, const QByteArray& bytes)
-{
-    const char* p = bytes.constData();
-    qsizetype left = bytes.size();
-    BOOL ok = TRUE;
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, size_t(left));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            SetLastErrorFromErrno(errno);
-            ok = FALSE;
-            break;
-        }
-        p += n;
-        left -= n;
-    }
-    if (::close(fd) != 0 && ok) {
-        SetLastErrorFromErrno(errno);
-        ok = FALSE;
-    }
-    if (ok)
-        SetLastError(ERROR_SUCCESS);
-    return ok;
-}
-
 } // namespace
 
 QString BuildCountReportHtml(const CountReportContext& ctx, int mode, const _COUNT_ITEMS_4_PRINT& count,
@@ -307,25 +276,11 @@ BOOL WriteCountReportHtml(const CountReportContext& ctx, int mode, const _COUNT_
 {
     const QString page = BuildCountReportHtml(ctx, mode, count, OleDateTime::GetCurrentTime());
     QString path;
-    BOOL written = FALSE;
-    const QString folder = PrivateTempFolder::Path();
-    if (!folder.isEmpty()) {
-        if (mode == kOpenReportInBrowser || mode == kOpenReportInAssociatedProgram) {
-            // The folder is the user's alone: a fixed name there is safe.
-            path = folder + QLatin1Char('/') + QString::fromUtf16(kCountReportFileName);
-            written = SaveTextToFile(path, page, TRUE, TextEncodingUtf8);
-        } else {
-            // Each report window keeps its page until it closes.
-            const int fd = PrivateTempFolder::CreateUniqueFile(folder, kCountReportFilePrefix, u".htm", path);
-            if (fd >= 0)
-                written = WriteAndClose(fd, EncodeTextFile(page, TRUE, TextEncodingUtf8));
-        }
-    }
-    if (!written) {
+    // Each report window keeps its page until it closes.
+    const BOOL ownFile = mode != kOpenReportInBrowser && mode != kOpenReportInAssociatedProgram;
+    if (!SavePrivateReportPage(page, kCountReportBaseName, ownFile, path)) {
         CLastErrorSaver error;
         gEventLog.Log(514, u"file=\"%s\", CI={%s}", path, count.ToLogString());
-        if (!path.isEmpty())
-            DeleteFileForce(path);
         return FALSE;
     }
     if (outPath)

@@ -22,10 +22,9 @@ struct CountReportContext {
     const APP_SETTINGS_BLOCK& settings;
 };
 
-// The file names: the one that each report opened outside the program
-// replaces, and the start of the own file of each report in the report window.
-inline constexpr char16_t kCountReportFileName[] = u"Vontaro_Cash_Count_Report_View.htm";
-inline constexpr char16_t kCountReportFilePrefix[] = u"Vontaro_Cash_Count_Report_View_";
+// The file name without ".htm": the file each report opened outside the
+// program replaces, and the start of each report window's own file.
+inline constexpr char16_t kCountReportBaseName[] = u"Vontaro_Cash_Count_Report_View";
 
 // The page for the count as it opens with OpenRptsIn mode (0 browser, 1
 // associated program, 2 report window: the print button and whether the
@@ -36,7 +35,7 @@ QString BuildCountReportHtml(const CountReportContext& ctx, int mode, const _COU
 
 // Builds the page with now as the moment of printing and saves it as UTF-8
 // with a byte-order mark in the private temporary folder: for modes 0 and 1
-// as kCountReportFileName, replaced whole; for the report window as a new
+// as kCountReportBaseName + ".htm", replaced whole; for the report window as a new
 // file of its own, created exclusively. TRUE with the path in *outPath (when
 // given); FALSE (event 514, the last error of the failure) with no file left.
 BOOL WriteCountReportHtml(const CountReportContext& ctx, int mode, const _COUNT_ITEMS_4_PRINT& count, QString* outPath);

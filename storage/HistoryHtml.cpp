@@ -2,10 +2,8 @@
 
 #include "foundation/CountryCurrency.h"
 #include "foundation/EventLog.h"
-#include "foundation/FileDelete.h"
 #include "foundation/LastError.h"
 #include "foundation/LocalizedStrings.h"
-#include "foundation/PrivateTempFolder.h"
 #include "foundation/StringIds.h"
 #include "foundation/TextFile.h"
 #include "foundation/TextUtils.h"
@@ -191,21 +189,9 @@ BOOL WriteHistoryHtml(const HistoryReportContext& ctx, const QList<_COUNT_ITEMS_
     const QString page = BuildHistoryHtml(ctx, counts, srch, printButtonHtml, OleDateTime::GetCurrentTime());
 
     QString file;
-    bool saved = false;
-    if (ctx.settings.OpenRptsIn == 2) {
-        file = PrivateTempFolder::CreateFile(QString::fromUtf16(kViewBaseName) + QLatin1Char('_'), u".htm");
-    } else {
-        const QString folder = PrivateTempFolder::Path();
-        if (!folder.isEmpty())
-            file = folder + QLatin1Char('/') + QString::fromUtf16(kViewBaseName) + QStringLiteral(".htm");
-    }
-    if (!file.isEmpty())
-        saved = SaveTextToFile(file, page, TRUE, TextEncodingUtf8);
-    if (!saved) {
+    if (!SavePrivateReportPage(page, kViewBaseName, ctx.settings.OpenRptsIn == 2, file)) {
         CLastErrorSaver error;
         gEventLog.Log(515, u"file=\"%s\", SCI={%s}", file, srch.ToLogString());
-        if (!file.isEmpty())
-            DeleteFileForce(file);
         return FALSE;
     }
     if (path)
