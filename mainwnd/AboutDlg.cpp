@@ -24,7 +24,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QShortcut>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -169,9 +168,7 @@ void CAboutDlg::BuildControls()
     const int margin = style()->pixelMetric(QStyle::PM_LayoutLeftMargin);
     body->setContentsMargins(margin, margin / 2, margin, margin);
 
-    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
-    help->setContext(Qt::WindowShortcut);
-    connect(help, &QShortcut::activated, this, [this] { OnHelpInfo(); });
+    CSettingsPage::AddOnlineManualKey(this);
     m_dragger.Attach(this);
 }
 
@@ -238,4 +235,3 @@ void CAboutDlg::OnNMClickWebLink()
                    MB_OK | MB_ICONERROR);
 }
 
-void CAboutDlg::OnHelpInfo() { CSettingsPage::ShowOnlineManual(); }

@@ -52,7 +52,6 @@ public:
 
     void OnBnClickedCopy();
     void OnNMClickWebLink();
-    void OnHelpInfo();
 
 protected:
     void BuildControls() override;

@@ -24,7 +24,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -119,9 +118,7 @@ void CAddDenom::BuildControls()
     connect(buttons, &QDialogButtonBox::rejected, this, [this] { OnCancel(); });
     connect(m_kind, &QComboBox::currentIndexChanged, this, [this] { OnCbnSelchangeType(); });
 
-    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
-    help->setContext(Qt::WindowShortcut);
-    connect(help, &QShortcut::activated, this, [] { CSettingsPage::ShowOnlineManual(); });
+    CSettingsPage::AddOnlineManualKey(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(group);
