@@ -225,7 +225,10 @@ struct _HISTORY_ITEM_DATA {
 
 // One column of the petty-cash list.
 struct _COL_ID_WIDTH {
-    int id = 0;      // 1, 2, 4 or 8
+    enum : int { ColItem = 1, ColDate = 2, ColAmt = 4, ColUser = 8 };
+    static bool IsKnownId(int id) { return id == ColItem || id == ColDate || id == ColAmt || id == ColUser; }
+
+    int id = 0;      // ColItem, ColDate, ColAmt or ColUser
     int width = -1;  // -1: automatic
     int index = -1;  // index of the column in the list control (not stored)
 };

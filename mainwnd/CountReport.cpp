@@ -20,8 +20,6 @@
 
 namespace {
 
-enum : int { ColItem = 1, ColDate = 2, ColAmt = 4, ColUser = 8 };
-
 constexpr DWORD kOmitZeroFraction = CAmountFormatter::FA_OMIT_ZERO_FRACTION;
 constexpr DWORD kRoundToDigits = CAmountFormatter::FA_ROUND_TO_DIGITS;
 
@@ -77,14 +75,14 @@ struct PettyCells {
     QString Text(int columnId, const _PETTY_CASH_COUNT_ITEM_4_PRINT& line) const
     {
         switch (columnId) {
-        case ColItem: return line.nm;
-        case ColDate: return FormatPettyCashDate(line.dtAdd, dateLocale, datePattern);
-        case ColAmt: {
+        case _COL_ID_WIDTH::ColItem: return line.nm;
+        case _COL_ID_WIDTH::ColDate: return FormatPettyCashDate(line.dtAdd, dateLocale, datePattern);
+        case _COL_ID_WIDTH::ColAmt: {
             // Without its currency's format the amount is still shown, as a plain number.
             const CAmountFormatter* f = formatters.For(line);
             return f ? f->FormatAmount(line.amt, kOmitZeroFraction) : QLocale::c().toString(line.amt, 'f', 2);
         }
-        case ColUser: return line.usrNm;
+        case _COL_ID_WIDTH::ColUser: return line.usrNm;
         default: return QString();
         }
     }
@@ -93,15 +91,14 @@ struct PettyCells {
 bool HasValue(int columnId, const _PETTY_CASH_COUNT_ITEM_4_PRINT& line)
 {
     switch (columnId) {
-    case ColItem: return !line.nm.trimmed().isEmpty();
-    case ColDate: return line.dtAdd.IsValid();
-    case ColAmt: return line.amt != 0.0;
-    case ColUser: return !line.usrNm.isEmpty();
+    case _COL_ID_WIDTH::ColItem: return !line.nm.trimmed().isEmpty();
+    case _COL_ID_WIDTH::ColDate: return line.dtAdd.IsValid();
+    case _COL_ID_WIDTH::ColAmt: return line.amt != 0.0;
+    case _COL_ID_WIDTH::ColUser: return !line.usrNm.isEmpty();
     default: return false;
     }
 }
 
-bool IsKnownColumn(int id) { return id == ColItem || id == ColDate || id == ColAmt || id == ColUser; }
 
 void AppendDenominations(QString& page, const CCountryCurrency& currency, const _COUNT_ITEMS_4_PRINT& count,
                          double& totalCounted)
@@ -143,7 +140,7 @@ QString PettyCashTable(const APP_SETTINGS_BLOCK& settings, const CCountryCurrenc
     QList<int> columns;
     for (qsizetype c = 0; c < settings.PettyCashCols.size(); ++c) {
         const int id = settings.PettyCashCols[c].id;
-        if (!IsKnownColumn(id)) {
+        if (!_COL_ID_WIDTH::IsKnownId(id)) {
             gEventLog.Log(513, u"c=%d, colId=%d", int(c), id);
             continue;
         }
@@ -166,11 +163,11 @@ QString PettyCashTable(const APP_SETTINGS_BLOCK& settings, const CCountryCurrenc
     for (const _PETTY_CASH_COUNT_ITEM_4_PRINT* line : std::as_const(lines)) {
         table += QStringLiteral("<tr>");
         for (const int id : std::as_const(columns)) {
-            if (id == ColUser) {
+            if (id == _COL_ID_WIDTH::ColUser) {
                 table += FormatString(u"<td>%s</td>", MakeHtmlSafe(line->usrNm));
                 continue;
             }
-            const bool nowrap = id == ColDate || id == ColAmt;
+            const bool nowrap = id == _COL_ID_WIDTH::ColDate || id == _COL_ID_WIDTH::ColAmt;
             table += FormatString(u"<td valign=top%s>%s</td>", nowrap ? u" nowrap" : u"",
                                   MakeHtmlSafe(cells.Text(id, *line)));
         }

@@ -37,8 +37,6 @@
 
 namespace {
 
-enum : int { ColItem = 1, ColDate = 2, ColAmt = 4, ColUser = 8 };
-
 constexpr int kMaxPettyItems = 1024;
 constexpr int kItemNameLimit = 256;
 constexpr int kAmountTextLimit = 64;
@@ -51,8 +49,6 @@ constexpr DWORD kUnsavedItemId = DWORD(-2);
 constexpr int kDescriptionRole = Qt::UserRole + 1;
 // Where the header keeps each column's id.
 constexpr int kColumnIdRole = Qt::UserRole;
-
-bool IsKnownColumn(int id) { return id == ColItem || id == ColDate || id == ColAmt || id == ColUser; }
 
 // Calls back when the mouse button is released over a watched widget.
 class ReleaseWatcher : public QObject {
@@ -224,13 +220,13 @@ BOOL CPelkoraDlg::SetupPettyColumns()
         return FALSE;
     QList<_COL_ID_WIDTH>& cols = m_app.Settings().PettyCashCols;
     // A layout without a single known column would leave an empty list.
-    if (std::none_of(cols.cbegin(), cols.cend(), [](const _COL_ID_WIDTH& c) { return IsKnownColumn(c.id); }))
+    if (std::none_of(cols.cbegin(), cols.cend(), [](const _COL_ID_WIDTH& c) { return _COL_ID_WIDTH::IsKnownId(c.id); }))
         SetDefaultPettyCashColumns(0, cols);
     BOOL ok = TRUE;
     QList<qsizetype> shown;  // entries of cols that become columns, in order
     for (qsizetype i = 0; i < cols.size(); ++i) {
         cols[i].index = -1;
-        if (!IsKnownColumn(cols[i].id)) {
+        if (!_COL_ID_WIDTH::IsKnownId(cols[i].id)) {
             gEventLog.Log(574, u"nColID=%d", cols[i].id);
             ok = FALSE;
             continue;
@@ -244,15 +240,15 @@ BOOL CPelkoraDlg::SetupPettyColumns()
     const auto automatic = [&](int id) {
         QString sample;
         switch (id) {
-        case ColDate:
+        case _COL_ID_WIDTH::ColDate:
             sample = FormatPettyDate(OleDateTime(2000, 12, 25, 0, 0, 0));
             break;
-        case ColAmt:
+        case _COL_ID_WIDTH::ColAmt:
             sample = formatter.GetFormat().numFracDig > 0
                          ? formatter.FormatAmount(999.99)
                          : formatter.FormatAmount(99999.0, CAmountFormatter::FA_OMIT_ZERO_FRACTION);
             break;
-        case ColUser:
+        case _COL_ID_WIDTH::ColUser:
             sample = QStringLiteral("John");
             break;
         default:
@@ -264,9 +260,9 @@ BOOL CPelkoraDlg::SetupPettyColumns()
     int othersWidth = 0;
     for (const qsizetype i : shown) {
         const _COL_ID_WIDTH& c = cols.at(i);
-        const int w = c.width >= 0 ? c.width : c.id == ColItem ? -1 : automatic(c.id);
+        const int w = c.width >= 0 ? c.width : c.id == _COL_ID_WIDTH::ColItem ? -1 : automatic(c.id);
         widths.append(w);
-        if (c.id != ColItem)
+        if (c.id != _COL_ID_WIDTH::ColItem)
             othersWidth += w;
     }
     // The item column takes what the others leave of the list's width, with
@@ -342,7 +338,7 @@ BOOL CPelkoraDlg::SavePettyColumnLayout()
             return FALSE;
         }
         const int id = PettyColumnId(column);
-        if (!IsKnownColumn(id)) {
+        if (!_COL_ID_WIDTH::IsKnownId(id)) {
             gEventLog.Log(649, u"c=%d, colID=%d", column, id);
             return FALSE;
         }
@@ -382,15 +378,15 @@ QString CPelkoraDlg::FormatPettyCell(int columnId, const _PTTY_CASH_ITM& item, i
 {
     const bool describe = mode == PettyCellDescription;
     switch (columnId) {
-    case ColItem:
+    case _COL_ID_WIDTH::ColItem:
         return item.itmNm;
-    case ColDate: {
+    case _COL_ID_WIDTH::ColDate: {
         const QString date = FormatPettyDate(item.dtAdd);
         if (describe && !date.isEmpty())
-            return GetPettyCashColumnTitle(ColDate, FALSE) + u' ' + date;
+            return GetPettyCashColumnTitle(_COL_ID_WIDTH::ColDate, FALSE) + u' ' + date;
         return date;
     }
-    case ColAmt: {
+    case _COL_ID_WIDTH::ColAmt: {
         CAmountFormatter formatter;
         const bool own = item.GetAmountFormatter(&formatter) != FALSE;
         const auto text = [&](double amount) {
@@ -401,11 +397,11 @@ QString CPelkoraDlg::FormatPettyCell(int columnId, const _PTTY_CASH_ITM& item, i
         if (!describe)
             return text(item.amt);
         const bool negative = own ? formatter.ToMinorUnits(item.amt) < 0 : item.amt < 0.0;
-        return FormatString(u"%s: %s%s", GetPettyCashColumnTitle(ColAmt, TRUE),
+        return FormatString(u"%s: %s%s", GetPettyCashColumnTitle(_COL_ID_WIDTH::ColAmt, TRUE),
                             negative ? gStrings.GetString(IDS_ACC_NEGATIVE) + u' ' : QString(),
                             text(std::fabs(item.amt)));
     }
-    case ColUser: {
+    case _COL_ID_WIDTH::ColUser: {
         const _CNTD_BY_USER* user = item.usrId ? m_countedByUsers.FindUserById(item.usrId) : nullptr;
         if (!user || user->usrNm.isEmpty())
             return QString();
@@ -463,13 +459,13 @@ BOOL CPelkoraDlg::PettyListAccName(QWidget* list, int item, QString& text, void*
 bool CPelkoraDlg::IsPettyCellEditable(int row, int column) const
 {
     const int id = PettyColumnId(column);
-    if (!m_pettyList || id == 0 || id == ColDate)
+    if (!m_pettyList || id == 0 || id == _COL_ID_WIDTH::ColDate)
         return false;
     const QRect cell = m_pettyList->CellRect(row, column);
     if (cell.isEmpty())
         return false;
     // The combo box needs room for its button as well.
-    const double needed = id == ColUser ? 1.5 * cell.height() : cell.height();
+    const double needed = id == _COL_ID_WIDTH::ColUser ? 1.5 * cell.height() : cell.height();
     return cell.width() >= needed;
 }
 
@@ -511,7 +507,7 @@ BOOL CPelkoraDlg::BeginPettyCellEdit(int row, int column)
     const int id = PettyColumnId(column);
     const QString text = r->text(column);
 
-    if (id == ColUser) {
+    if (id == _COL_ID_WIDTH::ColUser) {
         QStringList users;
         for (const _CNTD_BY_USER& u : std::as_const(m_countedByUsers.users))
             users << u.usrNm;
@@ -520,7 +516,7 @@ BOOL CPelkoraDlg::BeginPettyCellEdit(int row, int column)
     }
     int caret = 0;
     int limit = kItemNameLimit;
-    if (id == ColAmt) {
+    if (id == _COL_ID_WIDTH::ColAmt) {
         limit = kAmountTextLimit;
         // The caret stands before the first digit, past a leading symbol.
         const auto digit = std::find_if(text.cbegin(), text.cend(), [](QChar ch) { return ch.isDigit(); });
@@ -566,7 +562,7 @@ BOOL CPelkoraDlg::EndPettyCellEdit(BOOL refocus, BOOL cancel)
     }
     if (refocus && m_pettyList)
         m_pettyList->setFocus(Qt::OtherFocusReason);
-    if (!cancel && columnId == ColAmt)
+    if (!cancel && columnId == _COL_ID_WIDTH::ColAmt)
         RecalcTotals(TRUE, nullptr);
     if (!ok)
         MessageBeep(MB_ICONHAND);
@@ -576,10 +572,10 @@ BOOL CPelkoraDlg::EndPettyCellEdit(BOOL refocus, BOOL cancel)
 BOOL CPelkoraDlg::SetPettyCellValue(const QString& text, int columnId, _PTTY_CASH_ITM& item)
 {
     switch (columnId) {
-    case ColItem:
+    case _COL_ID_WIDTH::ColItem:
         item.itmNm = text;
         return TRUE;
-    case ColDate: {
+    case _COL_ID_WIDTH::ColDate: {
         if (text.isEmpty()) {
             item.dtAdd = OleDateTime::Invalid();
             return TRUE;
@@ -590,7 +586,7 @@ BOOL CPelkoraDlg::SetPettyCellValue(const QString& text, int columnId, _PTTY_CAS
         item.dtAdd = date;
         return TRUE;
     }
-    case ColAmt: {
+    case _COL_ID_WIDTH::ColAmt: {
         if (text.isEmpty()) {
             item.amt = 0.0;
             return TRUE;
@@ -603,7 +599,7 @@ BOOL CPelkoraDlg::SetPettyCellValue(const QString& text, int columnId, _PTTY_CAS
         item.amt = amount;
         return TRUE;
     }
-    case ColUser: {
+    case _COL_ID_WIDTH::ColUser: {
         if (text.isEmpty()) {
             item.usrId = 0;
             return TRUE;
@@ -778,12 +774,12 @@ QString CPelkoraDlg::PettyRemoveQuestion(const QList<DWORD>& ids, UINT& type)
         QStringList parts;
         if (!item->itmNm.trimmed().isEmpty())
             parts << item->itmNm.trimmed();
-        const QString date = FormatPettyCell(ColDate, *item, PettyCellShort);
+        const QString date = FormatPettyCell(_COL_ID_WIDTH::ColDate, *item, PettyCellShort);
         if (!date.isEmpty())
             parts << date;
         if (item->amt != 0.0)
-            parts << FormatPettyCell(ColAmt, *item, PettyCellShort);
-        const QString user = FormatPettyCell(ColUser, *item, PettyCellShort);
+            parts << FormatPettyCell(_COL_ID_WIDTH::ColAmt, *item, PettyCellShort);
+        const QString user = FormatPettyCell(_COL_ID_WIDTH::ColUser, *item, PettyCellShort);
         if (!parts.isEmpty() || !user.isEmpty())
             text += QStringLiteral("\n");
         if (!parts.isEmpty())
