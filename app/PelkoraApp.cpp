@@ -146,6 +146,7 @@ BOOL CPelkoraApp::InitInstance()
     }
 
     m_qtTranslator = InstallQtTranslations(gStrings.GetUiCountryCode());
+    m_programTranslator = InstallProgramTranslation(gStrings.GetUiCountryCode());
 
     // The main window's modal loop is the program's main loop: closing it must
     // not also quit an event loop that never runs, nor poison later ones.

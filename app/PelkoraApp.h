@@ -149,8 +149,10 @@ private:
     bool m_damageReported = false;
     // Queued calls to this object run on the UI thread while it lives.
     QObject m_uiContext;
-    // Qt's own texts in the interface language, from the start-up on.
+    // Qt's own texts and the windows' texts in the interface language,
+    // from the start-up on.
     std::unique_ptr<QTranslator> m_qtTranslator;
+    std::unique_ptr<QTranslator> m_programTranslator;
 };
 
 // The application object; null before it is built and after it is gone.

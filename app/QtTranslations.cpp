@@ -38,3 +38,16 @@ std::unique_ptr<QTranslator> InstallQtTranslations(int uiCountryCode)
     }
     return translator;
 }
+
+std::unique_ptr<QTranslator> InstallProgramTranslation(int uiCountryCode)
+{
+    if (uiCountryCode != 7)
+        return nullptr;
+    const QString file = QStringLiteral(":/i18n/pelkora_ru.qm");
+    auto translator = std::make_unique<QTranslator>();
+    if (!translator->load(file) || !QCoreApplication::installTranslator(translator.get())) {
+        gEventLog.LogWarning(u"Translation \"%s\" could not be loaded", file);
+        return nullptr;
+    }
+    return translator;
+}

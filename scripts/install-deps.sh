@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   sqlite3 zip unzip  # the benchmarks run beside them
   xdg-utils locales-all fonts-dejavu-core poppler-utils qt6-translations-l10n
+  qt6-l10n-tools  # lrelease compiles the Russian window texts; lupdate keeps them in step
 )
 # A private X server with a window manager and the X tools: the desktop test
 # (skipped without them), the start-up benchmark, screenshots, and the run

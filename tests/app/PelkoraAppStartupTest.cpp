@@ -367,13 +367,15 @@ TEST_F(StartUp, QtsOwnTextsSpeakTheInterfaceLanguage)
         QString folder;  // Qt's translations; empty: Qt's own
         QStringList buttons;
         int warnings;
+        QString programText;  // a window text of the program's own
     };
     const QStringList english{QStringLiteral("Yes"), QStringLiteral("No"), QStringLiteral("Cancel")};
     const Case cases[] = {
         {"Russian", CLocalizedStrings::kLangRussian, QString(),
-         {QStringLiteral("Да"), QStringLiteral("Нет"), QStringLiteral("Отмена")}, 0},
-        {"English", CLocalizedStrings::kLangEnglish, QString(), english, 0},
-        {"Russian without Qt's translations", CLocalizedStrings::kLangRussian, m_dbDir.path(), english, 1},
+         {QStringLiteral("Да"), QStringLiteral("Нет"), QStringLiteral("Отмена")}, 0, QStringLiteral("Отмена")},
+        {"English", CLocalizedStrings::kLangEnglish, QString(), english, 0, QStringLiteral("Cancel")},
+        {"Russian without Qt's translations", CLocalizedStrings::kLangRussian, m_dbDir.path(), english, 1,
+         QStringLiteral("Отмена")},
     };
     if (!QFile::exists(QtTranslationsFolder() + QStringLiteral("/qtbase_ru.qm")))
         GTEST_FAIL() << "qt6-translations-l10n is not installed (scripts/install-deps.sh installs it)";
@@ -382,11 +384,13 @@ TEST_F(StartUp, QtsOwnTextsSpeakTheInterfaceLanguage)
         SetQtTranslationsFolder(c.folder);
         EventLogCapture log;
         QStringList shown;
+        QString programText;
         {
             CPelkoraApp app;
             app.SetStringLoader([&c] { return gStrings.LoadLanguage(c.language); });
-            app.SetMainWindowFactory([&shown](CPelkoraApp&, RescaleRecord*) {
+            app.SetMainWindowFactory([&shown, &programText](CPelkoraApp&, RescaleRecord*) {
                 shown = YesNoCancelTexts();
+                programText = QCoreApplication::translate("CDelayedOp", "Cancel");
                 return std::make_unique<CDialog>();
             });
             EXPECT_FALSE(app.InitInstance());
@@ -394,8 +398,10 @@ TEST_F(StartUp, QtsOwnTextsSpeakTheInterfaceLanguage)
         gStrings.LoadLanguage(CLocalizedStrings::kLangEnglish);
         SetQtTranslationsFolder(QString());
         EXPECT_EQ(shown, c.buttons);
+        EXPECT_EQ(programText, c.programText) << "the program's own window texts come in the same language";
         EXPECT_EQ(log.CountContaining(QStringLiteral("Qt translation \"qtbase_ru\" not found")), c.warnings);
         EXPECT_EQ(YesNoCancelTexts(), english) << "the translation goes with the application object";
+        EXPECT_EQ(QCoreApplication::translate("CDelayedOp", "Cancel"), QStringLiteral("Cancel"));
     }
 }
 

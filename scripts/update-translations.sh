@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Brings the Russian translation of the window texts in step with the code:
+# new texts are added (unfinished, to be translated in Qt Linguist or by
+# hand), texts gone from the code are dropped. Run after changing a window
+# text; the build compiles the file (lrelease) and builds it in.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+lupdate=$(command -v lupdate || true)
+[[ -n "$lupdate" ]] || lupdate=/usr/lib/qt6/bin/lupdate
+"$lupdate" -silent -locations none -no-obsolete -extensions cpp,h app mainwnd dialogs \
+  -ts resources/translations/pelkora_ru.ts
