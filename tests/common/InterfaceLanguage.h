@@ -13,7 +13,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QStyle>
 #include <QTabBar>
 #include <QTextDocumentFragment>
 #include <QTranslator>
@@ -256,5 +258,54 @@ inline QStringList MenuMnemonicClashes(const QString& where, const QList<QAction
 {
     QStringList out;
     InterfaceLanguageDetail::CheckMenuMnemonics(out, where, actions);
+    return out;
+}
+
+// The controls a shown window draws with less room than their text needs: a
+// label, button, check box or radio button narrower (or, wrapping, lower)
+// than its text, or reaching past the window's edge. Each with its path and
+// the room it has against the room it needs.
+inline QStringList ClippedTexts(const QWidget* window)
+{
+    using namespace InterfaceLanguageDetail;
+    QStringList out;
+    const QRect inside = window->rect();
+    for (const QWidget* w : window->findChildren<QWidget*>()) {
+        if (w->window() != window || !w->isVisible())
+            continue;
+        QString text;
+        QSize need;
+        if (auto* label = qobject_cast<const QLabel*>(w)) {
+            text = label->text();
+            if (text.isEmpty() || !label->pixmap().isNull())
+                continue;
+            need = label->wordWrap() ? QSize(label->minimumSizeHint().width(), label->heightForWidth(label->width()))
+                                     : label->minimumSizeHint();
+        } else if (auto* push = qobject_cast<const QPushButton*>(w)) {
+            // Its text inside the button's frame (a push button's own
+            // minimum width and margins are the style's wish, not the text's).
+            text = push->text();
+            if (text.isEmpty())
+                continue;
+            QString shown = text;
+            shown.replace(QStringLiteral("&&"), QStringLiteral("\x01")).remove(QLatin1Char('&'));
+            shown.replace(QLatin1Char('\x01'), QLatin1Char('&'));
+            const int frame = push->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, push);
+            need = QSize(push->fontMetrics().horizontalAdvance(shown) + 2 * frame + 2, push->fontMetrics().height());
+        } else if (auto* button = qobject_cast<const QAbstractButton*>(w)) {
+            text = button->text();
+            if (text.isEmpty())
+                continue;
+            need = button->sizeHint();
+        } else {
+            continue;
+        }
+        const QRect at(w->mapTo(window, QPoint(0, 0)), w->size());
+        if (w->width() < need.width() || w->height() < need.height() || !inside.contains(at))
+            out << Where(w) + QStringLiteral(" \"") + text + QStringLiteral("\": ") +
+                       QStringLiteral("%1x%2 at %3,%4, needs %5x%6 in %7x%8")
+                           .arg(w->width()).arg(w->height()).arg(at.x()).arg(at.y())
+                           .arg(need.width()).arg(need.height()).arg(inside.width()).arg(inside.height());
+    }
     return out;
 }

@@ -2,7 +2,8 @@
 // main window with its menus, and every window its commands open (their
 // pages, popup menus and the small dialogs behind their buttons). A text
 // left in its English source is reported with the control that shows it,
-// and so is a mnemonic that Alt+letter cannot reach on a Russian keyboard.
+// and so are a mnemonic that Alt+letter cannot reach on a Russian keyboard
+// and a text that has less room than it needs.
 #include "PettyCashFixture.h"
 
 #include "app/DelayedOpRunner.h"
@@ -47,6 +48,7 @@ protected:
             emit popup->aboutToShow();
         m_left[window] += EnglishTextsLeft(w, kAllowed);
         m_left[window] += MnemonicClashes(w);
+        m_left[window] += ClippedTexts(w);
         m_walked << window;
     }
     void WalkShownMenus(const QString& window, const PopupMenuScript& popups)
@@ -68,6 +70,9 @@ protected:
     int WalkDialog(CDialog& dlg)
     {
         const QString name = QString::fromLatin1(dlg.metaObject()->className());
+        // Shown, so that its layout gives each control its room.
+        dlg.show();
+        QCoreApplication::processEvents();
         if (auto* sheet = qobject_cast<CSettingsSheet*>(&dlg)) {
             // Each page as it shows (its keys beside the sheet's), then the texts of all.
             for (int i = 0; i < sheet->GetPageCount(); ++i) {
@@ -75,6 +80,7 @@ protected:
                 QCoreApplication::processEvents();
                 CSettingsPage* page = sheet->GetPage(i);
                 m_left[name] += MnemonicClashes(sheet);
+                m_left[name] += ClippedTexts(sheet);
                 if (auto* denoms = qobject_cast<CSettingsDenoms*>(page))
                     WalkDenominationsPage(*denoms);
             }
