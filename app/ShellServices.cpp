@@ -13,13 +13,13 @@
 #include "foundation/PrivateTempFolder.h"
 #include "foundation/StringIds.h"
 #include "foundation/TextUtils.h"
+#include "foundation/WholeFileWriter.h"
 #include "storage/SettingsStore.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace {
@@ -263,12 +263,10 @@ QString TempFilePath(const QString& name, int resourceId, const QString& resourc
         // The file is replaced whole: written under a new name and renamed
         // over the old one, so a reader never sees half of it.
         QFile resource(ProgramResourcePath(resourceId, resourceType));
-        QSaveFile file(path);
         if (!resource.open(QIODevice::ReadOnly)) {
             SetLastError(ERROR_RESOURCE_NOT_FOUND);
             ok = false;
-        } else if (!file.open(QIODevice::WriteOnly) || file.write(resource.readAll()) < 0 || !file.commit()) {
-            SetLastError(file.error() == QFileDevice::OpenError ? ERROR_ACCESS_DENIED : ERROR_WRITE_FAULT);
+        } else if (!WholeFileWriter::Write(path, resource.readAll())) {
             ok = false;
         }
     }

@@ -8,13 +8,13 @@
 #include "foundation/LastError.h"
 #include "foundation/PrivateTempFolder.h"
 #include "foundation/TextUtils.h"
+#include "foundation/WholeFileWriter.h"
 #include "storage/DbLocation.h"
 #include "storage/HistoryDb.h"
 #include "storage/ZipJob.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -149,12 +149,12 @@ int ExportClosedDatabase(const QString& exportPath, const QString& dbPath, Expor
     }
     // The new file is written beside the old one and replaces it only once
     // it is complete; until then the user's previous export stays as it was.
-    st.output = std::make_unique<QSaveFile>(exportPath);
+    st.output = std::make_unique<WholeFileWriter>(exportPath);
     // The export holds the whole history, whether a password protects it or
     // not: it is the user's alone, like the database.
-    if (!st.output->open(QIODevice::WriteOnly) ||
-        !st.output->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        SetLastError(st.output->error() == QFileDevice::PermissionsError ? ERROR_ACCESS_DENIED : ERROR_CANNOT_MAKE);
+    if (!st.output->Open(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        if (GetLastError() != ERROR_ACCESS_DENIED)
+            SetLastError(ERROR_CANNOT_MAKE);
         gEventLog.Log(767, "path=\"%s\"", exportPath);
         return -1;
     }
@@ -219,8 +219,7 @@ int ExportClosedDatabase(const QString& exportPath, const QString& dbPath, Expor
         return -1;
     }
     // Flushed to disk and renamed over the target.
-    if (!st.output->commit()) {
-        SetLastError(st.output->error() == QFileDevice::ResourceError ? ERROR_DISK_FULL : ERROR_WRITE_FAULT);
+    if (!st.output->Commit()) {
         gEventLog.Log(776, "path=\"%s\", sz1=%u, sz2=%u", exportPath, DWORD(0), DWORD(0));
         return -1;
     }

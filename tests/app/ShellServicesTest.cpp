@@ -4,6 +4,7 @@
 #include "app/MessageBoxSeam.h"
 #include "app/ProcessLauncher.h"
 #include "app/QtPrinters.h"
+#include "common/FileSizeLimit.h"
 #include "EventLogCapture.h"
 #include "TestBrowser.h"
 #include "foundation/LastError.h"
@@ -152,6 +153,44 @@ TEST(TempFilePath, WritesAResourceWholeAndRefusesNamesOutsideTheFolder)
     EXPECT_TRUE(TempFilePath(QStringLiteral("..")).isEmpty());
     EXPECT_TRUE(TempFilePath(QStringLiteral("x.gif"), 9999, QStringLiteral("GIF")).isEmpty());
     EXPECT_EQ(log.CountContaining(QStringLiteral("[178] path=")), 3);
+}
+
+// Run by TempFilePath.AResourceCutShortBySystemKeepsTheEarlierFile in a child
+// process: the file-size limit holds for the whole process.
+TEST(TempFilePathChild, DISABLED_WritesTheIconUnderAFileSizeLimit)
+{
+    QFile resource(ProgramResourcePath(174, QStringLiteral("GIF")));
+    ASSERT_TRUE(resource.open(QIODevice::ReadOnly));
+    const qint64 size = resource.size();
+    ASSERT_GT(size, 2);
+    const rlim_t limit = FileSizeCut(size);
+    const QString path = PrivateTempFolder::Path() + QStringLiteral("/plkraprnticn.gif");
+    {
+        QFile earlier(path);
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write("an earlier icon");
+    }
+    LoggedWhileLimited log;
+    QString made = QStringLiteral("x");
+    DWORD error = 0;
+    {
+        FileSizeLimit cut(limit);
+        made = TempFilePath(QStringLiteral("plkraprnticn.gif"), 174, QStringLiteral("GIF"));
+        error = GetLastError();
+    }
+    EXPECT_TRUE(made.isEmpty());
+    EXPECT_NE(error, DWORD(ERROR_SUCCESS));
+    EXPECT_EQ(log.Count(178), 1) << log.Texts().join(u'\n').toStdString();
+    QFile earlier(path);
+    ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
+    EXPECT_EQ(earlier.readAll(), QByteArray("an earlier icon"));
+    EXPECT_EQ(QDir(PrivateTempFolder::Path()).entryList({QStringLiteral("*.gif*")}, QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("plkraprnticn.gif")});
+}
+
+TEST(TempFilePath, AResourceCutShortBySystemKeepsTheEarlierFile)
+{
+    ExpectChildPassesEachFileSizeCut(QStringLiteral("TempFilePathChild.DISABLED_WritesTheIconUnderAFileSizeLimit"));
 }
 
 TEST(SettingsValueExists, AnswersOneOrZero)

@@ -1,5 +1,6 @@
 #include "storage/DatabaseExchange.h"
 
+#include "common/FileSizeLimit.h"
 #include "foundation/FileCopy.h"
 #include "foundation/FileDelete.h"
 #include "foundation/FileMove.h"
@@ -16,6 +17,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -25,6 +27,7 @@
 #include <cstdio>
 #include <csignal>
 #include <cstring>
+#include <optional>
 #include <thread>
 
 using namespace HistoryFixtures;
@@ -526,6 +529,46 @@ TEST_F(DatabaseExchangeTest, ExportKilledMidway)
 
     EXPECT_EQ(ReadFile(file), QByteArray("previous export"));
     EXPECT_EQ(DbBytes(), dbBefore);
+}
+
+// Run by ExportCutShortBySystemFailsAndKeepsTheOldFile in a child process:
+// the file-size limit holds for the whole process.
+TEST_F(DatabaseExchangeTest, DISABLED_ChildExportsUnderAFileSizeLimit)
+{
+    const QString full = m_out + QStringLiteral("/full.plkracsv");
+    ASSERT_EQ(Export(full), 0);
+    const qint64 size = QFileInfo(full).size();
+    ASSERT_GT(size, 56 + 2 * 4096) << "the cut in the middle must come after the first record";
+    const rlim_t limit = FileSizeCut(size);
+
+    const QString file = m_out + QStringLiteral("/export.plkracsv");
+    ASSERT_TRUE(WriteFile(file, "previous export"));
+    int result = 0;
+    LoggedWhileLimited log;
+    {
+        // From the first record on: the temporary archive is whole by then.
+        std::optional<FileSizeLimit> cut;
+        result = Export(file, kPassword, [&](ExportState& st) {
+            st.progress = [&](qint64, qint64) {
+                if (!cut)
+                    cut.emplace(limit);
+            };
+        });
+    }
+    EXPECT_EQ(result, -1);
+    EXPECT_NE(m_lastError, DWORD(ERROR_SUCCESS));
+    EXPECT_EQ(log.Count(776), 1) << log.Texts().join(u'\n').toStdString();
+    EXPECT_FALSE(m_outputWritten);
+    EXPECT_EQ(ReadFile(file), QByteArray("previous export"));
+    EXPECT_TRUE(m_db.IsOpen());
+    EXPECT_EQ(QDir(m_out).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{QStringLiteral("export.plkracsv"), QStringLiteral("full.plkracsv")}));
+    EXPECT_TRUE(Leftovers().isEmpty()) << Leftovers().join(u' ').toStdString();
+}
+
+TEST_F(DatabaseExchangeTest, ExportCutShortBySystemFailsAndKeepsTheOldFile)
+{
+    ExpectChildPassesEachFileSizeCut(QStringLiteral("DatabaseExchangeTest.DISABLED_ChildExportsUnderAFileSizeLimit"));
 }
 
 TEST_F(DatabaseExchangeTest, FailuresDuringTheSwapPutTheOldDatabaseBack)
