@@ -80,6 +80,37 @@ TEST(OpenUrlInBrowser, MailtoAndFailedBrowsersGoToTheShellWithTheFirstError)
     EXPECT_EQ(launcher.RequestsFor(kXdgOpen).last().arguments, QStringList {QStringLiteral("about:blank")});
 }
 
+TEST(OpenUrlInBrowser, ATargetThatReadsAsAnOptionStartsNothing)
+{
+    ProcessLauncherScript launcher;
+    ASSERT_TRUE(InstallTestBrowser(launcher));
+    const QString option = QStringLiteral("--version");
+    DWORD error = 0;
+    EXPECT_FALSE(OpenUrlInBrowser(option, TRUE, &error));
+    EXPECT_EQ(error, DWORD(ERROR_INVALID_PARAMETER));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+    EXPECT_FALSE(OpenUrl(nullptr, option));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+    // Only the question for the default browser was asked; nothing was started with the target.
+    for (const ProcessRequest& r : launcher.Requests()) {
+        EXPECT_EQ(r.program, QStringLiteral("xdg-settings"));
+        EXPECT_FALSE(r.arguments.contains(option));
+    }
+
+    // Whoever builds the request: the launcher refuses it before its handler sees it.
+    const int seen = int(launcher.Requests().size());
+    ProcessRequest request;
+    request.program = kXdgOpen;
+    request.arguments = {QStringLiteral("-x")};
+    request.target = QStringLiteral("-x");
+    SetLastError(ERROR_SUCCESS);
+    const ProcessResult r = ProcessLauncher::Run(request);
+    EXPECT_EQ(r.state, ProcessResult::FailedToStart);
+    EXPECT_EQ(r.error, DWORD(ERROR_INVALID_PARAMETER));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+    EXPECT_EQ(int(launcher.Requests().size()), seen);
+}
+
 TEST(ShellExecuteOpen, XdgOpenWithTheTargetAndItsErrors)
 {
     ProcessLauncherScript launcher;
