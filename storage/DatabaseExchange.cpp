@@ -100,6 +100,46 @@ QString MoveToSafetyCopy(const QString& dbPath, QString& lastTried)
     return QString();
 }
 
+// Whether the header of the SQLite file at path says it is in WAL mode
+// (file format versions 2 at offsets 18 and 19).
+bool InWalMode(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray header = file.read(20);
+    return header.size() == 20 && (header.at(18) == 2 || header.at(19) == 2);
+}
+
+// Puts a database written in WAL mode back in the rollback-journal mode of
+// this program's own files. A file in WAL mode gets two side files
+// ("-wal", "-shm") from every connection, which a read-only one cannot
+// remove, and in the database's place it would keep part of its data
+// beside it. False when the file could not be switched.
+bool LeaveWalMode(const QString& path)
+{
+    if (!InWalMode(path))
+        return true;
+    CHistoryDb db;
+    if (!db.OpenFile(path, SQLITE_OPEN_READWRITE))
+        return false;
+    QString mode;
+    const bool ok = db.Query(u"PRAGMA journal_mode=DELETE") == 1 && db.GetColumnText(0, mode) && mode == u"delete";
+    db.FinalizeQuery();
+    db.Close();
+    return ok;
+}
+
+// Deletes what SQLite may have made beside the database file at path.
+void DeleteSideFiles(const QString& path)
+{
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+        const QString side = path + QLatin1String(suffix);
+        if (QFileInfo::exists(side))
+            DeleteFileForce(side);
+    }
+}
+
 // SQLite's own check of the pages and indexes of the file, read-only.
 bool PassesQuickCheck(const QString& path)
 {
@@ -380,7 +420,9 @@ int ImportArchive(ImportState& st, const QString& dbPath)
     }
     // A damaged file must not take the place of the user's database, even
     // when its schema still reads.
-    if (!PassesQuickCheck(st.tempDatabasePath)) {
+    const bool sound = LeaveWalMode(st.tempDatabasePath) && PassesQuickCheck(st.tempDatabasePath);
+    DeleteSideFiles(st.tempDatabasePath);
+    if (!sound) {
         SetLastError(ERROR_BAD_FORMAT);
         gEventLog.Log(808, "n=%d, path=\"%s\"", -1, st.tempDatabasePath);
         return -1;

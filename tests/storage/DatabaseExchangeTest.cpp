@@ -571,6 +571,48 @@ TEST_F(DatabaseExchangeTest, ExportCutShortBySystemFailsAndKeepsTheOldFile)
     ExpectChildPassesEachFileSizeCut(QStringLiteral("DatabaseExchangeTest.DISABLED_ChildExportsUnderAFileSizeLimit"));
 }
 
+TEST_F(DatabaseExchangeTest, ADatabaseWrittenInWalModeLeavesNoSideFiles)
+{
+    // A copy of the database with one more count, switched to WAL mode by
+    // another program and closed.
+    const QString walPath = m_dir.filePath(QStringLiteral("wal.plkradb"));
+    ASSERT_TRUE(WriteFile(walPath, DbBytes()));
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(walPath).constData(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, "PRAGMA journal_mode=WAL; INSERT INTO `t6` (`f1`, `f2`, `f3`, `f4`) "
+                               "VALUES ('In WAL mode', 1800000000, 1.0, 1)", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+    const QByteArray walDb = ReadFile(walPath);
+    ASSERT_EQ(walDb.mid(18, 2), QByteArray("\x02\x02", 2)) << "the file must be in WAL mode";
+    const QString file = m_out + QStringLiteral("/wal.plkracsv");
+    WriteExportFile(file, ArchiveOf(walDb), kPassword);
+    QByteArray damagedDb = walDb;
+    for (int i = 0; i < 4096; i += 2)
+        damagedDb[3 * 4096 + i] = char(0xA5);
+    const QString damaged = m_out + QStringLiteral("/wal-damaged.plkracsv");
+    WriteExportFile(damaged, ArchiveOf(damagedDb), kPassword);
+    const QByteArray before = DbBytes();
+
+    // A damaged file is refused; a sound one whose reload fails is undone.
+    EXPECT_EQ(Import(damaged), -1);
+    EXPECT_EQ(m_lastError, DWORD(ERROR_BAD_FORMAT));
+    EXPECT_TRUE(Leftovers().isEmpty()) << Leftovers().join(u' ').toStdString();
+    m_reopenAnswer = [this](qintptr wParam) { return wParam == 1 ? qintptr(0) : (OpenDb() ? kDatabaseReloadedReply : 0); };
+    EXPECT_EQ(Import(file), -1);
+    EXPECT_EQ(DbBytes(), before);
+    EXPECT_TRUE(Leftovers().isEmpty()) << Leftovers().join(u' ').toStdString();
+    m_reopenAnswer = {};
+
+    EXPECT_EQ(Import(file), 0);
+    ASSERT_TRUE(m_db.IsOpen());
+    EXPECT_EQ(Dump(m_db).size(), m_snapshot.size() + 1);
+    EXPECT_TRUE(Leftovers().isEmpty()) << Leftovers().join(u' ').toStdString();
+    m_db.Close();
+    EXPECT_TRUE(Leftovers().isEmpty()) << Leftovers().join(u' ').toStdString();
+}
+
 TEST_F(DatabaseExchangeTest, FailuresDuringTheSwapPutTheOldDatabaseBack)
 {
     const QString file = m_out + QStringLiteral("/export.plkracsv");
