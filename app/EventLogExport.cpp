@@ -12,6 +12,7 @@
 #include "foundation/TextCompare.h"
 #include "foundation/TextUtils.h"
 #include "foundation/UserLocale.h"
+#include "foundation/WholeFileWriter.h"
 #include "storage/HistoryDb.h"
 
 #include <QCoreApplication>
@@ -19,7 +20,6 @@
 #include <QHash>
 #include <QIODevice>
 #include <QLocale>
-#include <QSaveFile>
 #include <QTimeZone>
 #include <QWidget>
 
@@ -635,22 +635,18 @@ int ExportEventLogToFile(const QString& path, const EventLogExportInfo& info)
     DWORD error = ERROR_SUCCESS;
     int result = -1;
     try {
-        QSaveFile file(path);
-        errno = 0;
-        // Unbuffered: the writer buffers, and a device write that fails must
-        // show as a short count there, not later in commit().
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-            error = errno ? ErrnoToWinError(errno) : ERROR_CANNOT_MAKE;
+        WholeFileWriter file(path);
+        if (!file.Open()) {
+            error = GetLastError();
         } else {
             result = WriteEventLogHtml(&file, info, error);
             if (result >= 0) {
-                errno = 0;
-                if (!file.commit()) {
-                    error = errno ? ErrnoToWinError(errno) : ERROR_WRITE_FAULT;
+                if (!file.Commit()) {
+                    error = GetLastError();
                     result = -1;
                 }
             } else {
-                file.cancelWriting();
+                file.Cancel();
             }
         }
     } catch (...) {

@@ -100,14 +100,9 @@ BOOL SendMailWithAttachment(QWidget* owner, const QString& recipient, const QStr
         }
         request.arguments << QStringLiteral("--attach") << staged;
     }
-    // A recipient that reads as an option would change what xdg-email does.
     if (!recipient.isEmpty()) {
-        if (recipient.startsWith(QLatin1Char('-'))) {
-            SetLastError(ERROR_INVALID_PARAMETER);
-            errorText = MapiErrorText(MAPI_E_FAILURE);
-            return FALSE;
-        }
         request.arguments << recipient;
+        request.target = recipient;
     }
 
     const ProcessResult r = ProcessLauncher::Run(request);

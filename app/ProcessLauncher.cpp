@@ -198,6 +198,10 @@ ProcessResult RunReal(const ProcessRequest& request)
 
 ProcessResult ProcessLauncher::Run(const ProcessRequest& request)
 {
+    if (request.target.startsWith(QLatin1Char('-'))) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return ProcessResult::NotStarted(ERROR_INVALID_PARAMETER);
+    }
     if (const Handler& handler = HandlerRef())
         return handler(request);
     return RunReal(request);

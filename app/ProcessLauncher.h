@@ -3,8 +3,9 @@
 // helpers xdg-open, xdg-email, xdg-mime, xdg-settings and the user's web
 // browser). A program is always started from an argument list, never through
 // a shell, so nothing in an argument (a URL, a file name) can add arguments
-// or commands. Tests install a handler that answers instead of starting
-// anything.
+// or commands; and a request's outside target that would read as an option
+// is refused before anything starts. Tests install a handler that answers
+// instead of starting anything.
 #include "foundation/WinTypes.h"
 
 #include <QByteArray>
@@ -17,6 +18,11 @@
 struct ProcessRequest {
     QString program;        // a name looked up on PATH, or a path
     QStringList arguments;
+    // The text from outside that the arguments hand the program: the URL,
+    // file or address it is to open. One that begins with '-' would be read
+    // as one of the program's options: the launcher refuses the request
+    // (ERROR_INVALID_PARAMETER) and starts nothing.
+    QString target;
     // How long the launcher waits for the program to end, in milliseconds.
     int waitMs = 0;
     // Read what the program writes to its standard output (a query): the
@@ -60,7 +66,8 @@ class ProcessLauncher {
 public:
     using Handler = std::function<ProcessResult(const ProcessRequest&)>;
 
-    // Starts the program (through the installed handler, if any). A program
+    // Starts the program (through the installed handler, if any), unless its
+    // target is refused (the handler is not called then). A program
     // that is still running when the wait ends keeps running after this
     // program has ended; its exit is collected later.
     static ProcessResult Run(const ProcessRequest& request);

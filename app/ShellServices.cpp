@@ -13,13 +13,13 @@
 #include "foundation/PrivateTempFolder.h"
 #include "foundation/StringIds.h"
 #include "foundation/TextUtils.h"
+#include "foundation/WholeFileWriter.h"
 #include "storage/SettingsStore.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace {
@@ -33,19 +33,21 @@ DWORD ProgramRunError(const ProcessResult& result)
     return HelperRunError(result);
 }
 
-ProcessRequest HelperRequest(const QString& program, const QStringList& arguments)
+ProcessRequest HelperRequest(const QString& program, const QStringList& arguments, const QString& target = {})
 {
     ProcessRequest request;
     request.program = program;
     request.arguments = arguments;
+    request.target = target;
     request.waitMs = kHelperWaitMs;
     return request;
 }
 
-ProcessResult RunHelper(const QString& program, const QStringList& arguments)
+// Starts program with arguments that hand it target.
+ProcessResult RunHelper(const QString& program, const QStringList& arguments, const QString& target)
 {
     CWaitCursor wait;
-    return ProcessLauncher::Run(HelperRequest(program, arguments));
+    return ProcessLauncher::Run(HelperRequest(program, arguments, target));
 }
 
 // The first line a query helper printed; the error of its run as result.
@@ -108,11 +110,11 @@ BOOL ShellExecuteOpen(QWidget* owner, const QString& target, int mode)
 {
     (void)owner;
     (void)mode;
-    if (target.isEmpty() || target.startsWith(QLatin1Char('-'))) {
+    if (target.isEmpty()) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    const DWORD error = HelperRunError(RunHelper(QStringLiteral("xdg-open"), {target}));
+    const DWORD error = HelperRunError(RunHelper(QStringLiteral("xdg-open"), {target}, target));
     SetLastError(error);
     return error == ERROR_SUCCESS ? TRUE : FALSE;
 }
@@ -163,12 +165,12 @@ BOOL OpenUrlInBrowser(const QString& url, BOOL useIE, DWORD* error)
         if (command.isEmpty()) {
             firstError = ERROR_BAD_FORMAT;
         } else {
-            firstError = ProgramRunError(RunHelper(command.first(), command.mid(1)));
+            firstError = ProgramRunError(RunHelper(command.first(), command.mid(1), target));
             done = firstError == ERROR_SUCCESS;
         }
     }
     if (!done) {
-        const DWORD shellError = HelperRunError(RunHelper(QStringLiteral("xdg-open"), {target}));
+        const DWORD shellError = HelperRunError(RunHelper(QStringLiteral("xdg-open"), {target}, target));
         done = shellError == ERROR_SUCCESS;
         if (firstError == ERROR_SUCCESS)
             firstError = shellError;
@@ -263,12 +265,10 @@ QString TempFilePath(const QString& name, int resourceId, const QString& resourc
         // The file is replaced whole: written under a new name and renamed
         // over the old one, so a reader never sees half of it.
         QFile resource(ProgramResourcePath(resourceId, resourceType));
-        QSaveFile file(path);
         if (!resource.open(QIODevice::ReadOnly)) {
             SetLastError(ERROR_RESOURCE_NOT_FOUND);
             ok = false;
-        } else if (!file.open(QIODevice::WriteOnly) || file.write(resource.readAll()) < 0 || !file.commit()) {
-            SetLastError(file.error() == QFileDevice::OpenError ? ERROR_ACCESS_DENIED : ERROR_WRITE_FAULT);
+        } else if (!WholeFileWriter::Write(path, resource.readAll())) {
             ok = false;
         }
     }

@@ -4,22 +4,7 @@
 #include "foundation/FileDelete.h"
 #include "foundation/LastError.h"
 #include "foundation/PrivateTempFolder.h"
-
-#include <QSaveFile>
-
-#include <cerrno>
-
-namespace {
-
-// The last error of a failed file call: its errno when it left one, else the
-// general failure (the file layer does not always say why).
-void SetFileError()
-{
-    const int err = errno;
-    SetLastError(err != 0 ? ErrnoToWinError(err) : ERROR_GEN_FAILURE);
-}
-
-} // namespace
+#include "foundation/WholeFileWriter.h"
 
 QByteArray EncodeTextFile(QStringView text, BOOL withBom, int encoding)
 {
@@ -48,30 +33,7 @@ QByteArray EncodeTextFile(QStringView text, BOOL withBom, int encoding)
 
 BOOL SaveTextToFile(const QString& path, QStringView text, BOOL withBom, int encoding)
 {
-    const QByteArray bytes = EncodeTextFile(text, withBom, encoding);
-
-    QSaveFile file(path);
-    errno = 0;
-    // Unbuffered, so that a failing write shows here as a short count: a write
-    // that fails while commit() flushes a buffer is not reported, and the
-    // truncated file would replace the old one.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        SetFileError();
-        return FALSE;
-    }
-    errno = 0;
-    if (file.write(bytes) != bytes.size()) {
-        SetFileError();
-        file.cancelWriting();
-        return FALSE;
-    }
-    errno = 0;
-    if (!file.commit()) {
-        SetFileError();
-        return FALSE;
-    }
-    SetLastError(ERROR_SUCCESS);
-    return TRUE;
+    return WholeFileWriter::Write(path, EncodeTextFile(text, withBom, encoding));
 }
 
 BOOL SavePrivateReportPage(QStringView page, QStringView baseName, BOOL ownFile, QString& path)

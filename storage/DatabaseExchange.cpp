@@ -8,13 +8,13 @@
 #include "foundation/LastError.h"
 #include "foundation/PrivateTempFolder.h"
 #include "foundation/TextUtils.h"
+#include "foundation/WholeFileWriter.h"
 #include "storage/DbLocation.h"
 #include "storage/HistoryDb.h"
 #include "storage/ZipJob.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -100,6 +100,46 @@ QString MoveToSafetyCopy(const QString& dbPath, QString& lastTried)
     return QString();
 }
 
+// Whether the header of the SQLite file at path says it is in WAL mode
+// (file format versions 2 at offsets 18 and 19).
+bool InWalMode(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray header = file.read(20);
+    return header.size() == 20 && (header.at(18) == 2 || header.at(19) == 2);
+}
+
+// Puts a database written in WAL mode back in the rollback-journal mode of
+// this program's own files. A file in WAL mode gets two side files
+// ("-wal", "-shm") from every connection, which a read-only one cannot
+// remove, and in the database's place it would keep part of its data
+// beside it. False when the file could not be switched.
+bool LeaveWalMode(const QString& path)
+{
+    if (!InWalMode(path))
+        return true;
+    CHistoryDb db;
+    if (!db.OpenFile(path, SQLITE_OPEN_READWRITE))
+        return false;
+    QString mode;
+    const bool ok = db.Query(u"PRAGMA journal_mode=DELETE") == 1 && db.GetColumnText(0, mode) && mode == u"delete";
+    db.FinalizeQuery();
+    db.Close();
+    return ok;
+}
+
+// Deletes what SQLite may have made beside the database file at path.
+void DeleteSideFiles(const QString& path)
+{
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+        const QString side = path + QLatin1String(suffix);
+        if (QFileInfo::exists(side))
+            DeleteFileForce(side);
+    }
+}
+
 // SQLite's own check of the pages and indexes of the file, read-only.
 bool PassesQuickCheck(const QString& path)
 {
@@ -149,12 +189,12 @@ int ExportClosedDatabase(const QString& exportPath, const QString& dbPath, Expor
     }
     // The new file is written beside the old one and replaces it only once
     // it is complete; until then the user's previous export stays as it was.
-    st.output = std::make_unique<QSaveFile>(exportPath);
+    st.output = std::make_unique<WholeFileWriter>(exportPath);
     // The export holds the whole history, whether a password protects it or
     // not: it is the user's alone, like the database.
-    if (!st.output->open(QIODevice::WriteOnly) ||
-        !st.output->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        SetLastError(st.output->error() == QFileDevice::PermissionsError ? ERROR_ACCESS_DENIED : ERROR_CANNOT_MAKE);
+    if (!st.output->Open(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        if (GetLastError() != ERROR_ACCESS_DENIED)
+            SetLastError(ERROR_CANNOT_MAKE);
         gEventLog.Log(767, "path=\"%s\"", exportPath);
         return -1;
     }
@@ -219,8 +259,7 @@ int ExportClosedDatabase(const QString& exportPath, const QString& dbPath, Expor
         return -1;
     }
     // Flushed to disk and renamed over the target.
-    if (!st.output->commit()) {
-        SetLastError(st.output->error() == QFileDevice::ResourceError ? ERROR_DISK_FULL : ERROR_WRITE_FAULT);
+    if (!st.output->Commit()) {
         gEventLog.Log(776, "path=\"%s\", sz1=%u, sz2=%u", exportPath, DWORD(0), DWORD(0));
         return -1;
     }
@@ -381,7 +420,9 @@ int ImportArchive(ImportState& st, const QString& dbPath)
     }
     // A damaged file must not take the place of the user's database, even
     // when its schema still reads.
-    if (!PassesQuickCheck(st.tempDatabasePath)) {
+    const bool sound = LeaveWalMode(st.tempDatabasePath) && PassesQuickCheck(st.tempDatabasePath);
+    DeleteSideFiles(st.tempDatabasePath);
+    if (!sound) {
         SetLastError(ERROR_BAD_FORMAT);
         gEventLog.Log(808, "n=%d, path=\"%s\"", -1, st.tempDatabasePath);
         return -1;

@@ -33,7 +33,7 @@
 
 class CHistoryDb;
 class QFile;
-class QSaveFile;
+class WholeFileWriter;
 
 // The main window's answer to the reopening message when the data was reloaded.
 inline constexpr qintptr kDatabaseReloadedReply = 55994;
@@ -85,7 +85,7 @@ struct ExportState {
     AesGcmKey key{};
     QString tempArchivePath;
     std::unique_ptr<QFile> input;
-    std::unique_ptr<QSaveFile> output;
+    std::unique_ptr<WholeFileWriter> output;
     ExportBuffers buffers;
     // The export file was written completely and put in place by this export.
     bool outputWritten = false;

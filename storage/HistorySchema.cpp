@@ -345,7 +345,8 @@ BOOL CHistoryDb::WriteInitData(_DB_INIT_INFO& dii, QString* error)
     }
     const CValueScrambler scrambler = ScramblerOf(*this);
     QString desc;
-    int r = Query(u"SELECT `f0` FROM `t0` ORDER BY `f0`", &desc);
+    // A new file has no t0 yet: asking it for its rows would log a failure.
+    int r = TableExists(u"t0") ? Query(u"SELECT `f0` FROM `t0` ORDER BY `f0`", &desc) : 2;
     if (r == 0) {
         // A t0 without its row is made anew.
         FinalizeQuery(nullptr);

@@ -1,14 +1,15 @@
 #include "storage/SettingsStore.h"
 
+#include "foundation/ErrorText.h"
 #include "foundation/EventLog.h"
 #include "foundation/FileDelete.h"
 #include "foundation/LastError.h"
 #include "foundation/PrivateFiles.h"
 #include "foundation/PrivateTempFolder.h"
+#include "foundation/WholeFileWriter.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSettings>
 
 #include <cctype>
@@ -95,13 +96,10 @@ BOOL SettingsStore::KeepUnparsedFile()
         return TRUE;
     }
     const QString copy = path + QStringLiteral(".bad");
-    QSaveFile out(copy);
-    const bool kept = out.open(QIODevice::WriteOnly) && out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) &&
-                      out.write(m_unparsed) == m_unparsed.size() && out.commit();
-    if (!kept) {
-        SetLastError(ERROR_WRITE_FAULT);
+    if (!WholeFileWriter::Write(copy, m_unparsed, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        CLastErrorSaver error;
         gEventLog.Log(402, u"Failed to keep the settings file that could not be read: s=\"%s\", d=\"%s\", %s", path,
-                      copy, out.errorString());
+                      copy, GetErrorText(GetLastError()));
         return FALSE;
     }
     gEventLog.LogWarningWithCode(401, u"The settings file \"%s\" could not be read whole; it is kept as \"%s\"", path,

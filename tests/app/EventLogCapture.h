@@ -20,6 +20,21 @@ public:
         return QString::fromUtf8(FileBytes().mid(m_bytes)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
 
+    // The texts of the entries of one type (CEventLog::TypeError ...) written
+    // since construction; empty when the store cannot read its records back.
+    QStringList TextsOfType(int type) const
+    {
+        QStringList texts;
+        if (EventStore* store = gEventLog.Store()) {
+            const QList<EventRecord> records = store->ReadAll();
+            for (qsizetype i = m_records; i < records.size(); ++i) {
+                if (records.at(i).type == type)
+                    texts.append(records.at(i).text);
+            }
+        }
+        return texts;
+    }
+
     // How many entries written since construction contain the text.
     int CountContaining(const QString& text) const
     {

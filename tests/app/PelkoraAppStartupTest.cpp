@@ -249,6 +249,23 @@ TEST_F(StartUp, RunsTheMainWindowWithSettingsAndDatabaseLoadedAndTheGuardHeld)
     EXPECT_FALSE(InstanceLockHeld());
 }
 
+TEST_F(StartUp, AFirstStartLogsNoError)
+{
+    // Nothing of an earlier run: no settings but the database folder, and no database.
+    for (const char* name : {"CntryCode", "MaxStoredCashCnts", "LimitCountDigits"})
+        m_profile.DeleteValue(QString::fromLatin1(name));
+    ASSERT_FALSE(QFile::exists(DbPath()));
+    CPelkoraApp app;
+    app.SetMainWindowFactory([](CPelkoraApp&, RescaleRecord*) { return std::make_unique<CDialog>(); });
+    EventLogCapture log;
+    EXPECT_FALSE(app.InitInstance());
+    EXPECT_EQ(app.ExitInstance(), 0);
+    EXPECT_EQ(m_windowsRun, 1);
+    EXPECT_TRUE(QFile::exists(DbPath()));
+    EXPECT_EQ(log.CountContaining(QStringLiteral("[1037] Creating new database")), 1);
+    EXPECT_EQ(log.TextsOfType(CEventLog::TypeError), QStringList());
+}
+
 TEST_F(StartUp, AHandEditedSettingsFileThatFailsToParseIsKeptAndEveryWriteCounts)
 {
     const QString path = m_profile.FilePath();

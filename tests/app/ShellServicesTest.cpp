@@ -4,6 +4,7 @@
 #include "app/MessageBoxSeam.h"
 #include "app/ProcessLauncher.h"
 #include "app/QtPrinters.h"
+#include "common/FileSizeLimit.h"
 #include "EventLogCapture.h"
 #include "TestBrowser.h"
 #include "foundation/LastError.h"
@@ -79,6 +80,37 @@ TEST(OpenUrlInBrowser, MailtoAndFailedBrowsersGoToTheShellWithTheFirstError)
     EXPECT_EQ(launcher.RequestsFor(kXdgOpen).last().arguments, QStringList {QStringLiteral("about:blank")});
 }
 
+TEST(OpenUrlInBrowser, ATargetThatReadsAsAnOptionStartsNothing)
+{
+    ProcessLauncherScript launcher;
+    ASSERT_TRUE(InstallTestBrowser(launcher));
+    const QString option = QStringLiteral("--version");
+    DWORD error = 0;
+    EXPECT_FALSE(OpenUrlInBrowser(option, TRUE, &error));
+    EXPECT_EQ(error, DWORD(ERROR_INVALID_PARAMETER));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+    EXPECT_FALSE(OpenUrl(nullptr, option));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+    // Only the question for the default browser was asked; nothing was started with the target.
+    for (const ProcessRequest& r : launcher.Requests()) {
+        EXPECT_EQ(r.program, QStringLiteral("xdg-settings"));
+        EXPECT_FALSE(r.arguments.contains(option));
+    }
+
+    // Whoever builds the request: the launcher refuses it before its handler sees it.
+    const int seen = int(launcher.Requests().size());
+    ProcessRequest request;
+    request.program = kXdgOpen;
+    request.arguments = {QStringLiteral("-x")};
+    request.target = QStringLiteral("-x");
+    SetLastError(ERROR_SUCCESS);
+    const ProcessResult r = ProcessLauncher::Run(request);
+    EXPECT_EQ(r.state, ProcessResult::FailedToStart);
+    EXPECT_EQ(r.error, DWORD(ERROR_INVALID_PARAMETER));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+    EXPECT_EQ(int(launcher.Requests().size()), seen);
+}
+
 TEST(ShellExecuteOpen, XdgOpenWithTheTargetAndItsErrors)
 {
     ProcessLauncherScript launcher;
@@ -152,6 +184,44 @@ TEST(TempFilePath, WritesAResourceWholeAndRefusesNamesOutsideTheFolder)
     EXPECT_TRUE(TempFilePath(QStringLiteral("..")).isEmpty());
     EXPECT_TRUE(TempFilePath(QStringLiteral("x.gif"), 9999, QStringLiteral("GIF")).isEmpty());
     EXPECT_EQ(log.CountContaining(QStringLiteral("[178] path=")), 3);
+}
+
+// Run by TempFilePath.AResourceCutShortBySystemKeepsTheEarlierFile in a child
+// process: the file-size limit holds for the whole process.
+TEST(TempFilePathChild, DISABLED_WritesTheIconUnderAFileSizeLimit)
+{
+    QFile resource(ProgramResourcePath(174, QStringLiteral("GIF")));
+    ASSERT_TRUE(resource.open(QIODevice::ReadOnly));
+    const qint64 size = resource.size();
+    ASSERT_GT(size, 2);
+    const rlim_t limit = FileSizeCut(size);
+    const QString path = PrivateTempFolder::Path() + QStringLiteral("/plkraprnticn.gif");
+    {
+        QFile earlier(path);
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write("an earlier icon");
+    }
+    LoggedWhileLimited log;
+    QString made = QStringLiteral("x");
+    DWORD error = 0;
+    {
+        FileSizeLimit cut(limit);
+        made = TempFilePath(QStringLiteral("plkraprnticn.gif"), 174, QStringLiteral("GIF"));
+        error = GetLastError();
+    }
+    EXPECT_TRUE(made.isEmpty());
+    EXPECT_NE(error, DWORD(ERROR_SUCCESS));
+    EXPECT_EQ(log.Count(178), 1) << log.Texts().join(u'\n').toStdString();
+    QFile earlier(path);
+    ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
+    EXPECT_EQ(earlier.readAll(), QByteArray("an earlier icon"));
+    EXPECT_EQ(QDir(PrivateTempFolder::Path()).entryList({QStringLiteral("*.gif*")}, QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("plkraprnticn.gif")});
+}
+
+TEST(TempFilePath, AResourceCutShortBySystemKeepsTheEarlierFile)
+{
+    ExpectChildPassesEachFileSizeCut(QStringLiteral("TempFilePathChild.DISABLED_WritesTheIconUnderAFileSizeLimit"));
 }
 
 TEST(SettingsValueExists, AnswersOneOrZero)

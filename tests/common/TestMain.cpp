@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #ifdef PELKORA_TEST_GUI
@@ -26,6 +27,8 @@ using TestApplication = QCoreApplication;
 
 namespace {
 QString g_root;
+// The root of the test program, for the test programs it starts.
+constexpr char kRootVariable[] = "PELKORA_TEST_ROOT";
 }
 
 QString TestEnv::Root() { return g_root; }
@@ -36,11 +39,17 @@ int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
 
-    QTemporaryDir root(QDir::tempPath() + QStringLiteral("/pelkora-test-XXXXXX"));
+    // A test program that a test started as its child makes its root inside
+    // its parent's: a child that the test kills cannot remove its own, and
+    // the parent's removal takes it along.
+    const QString parentRoot = qEnvironmentVariable(kRootVariable);
+    const QString base = QFileInfo(parentRoot).isDir() ? parentRoot : QDir::tempPath();
+    QTemporaryDir root(base + QStringLiteral("/pelkora-test-XXXXXX"));
     if (!root.isValid())
         return 2;
     g_root = root.path();
     const QByteArray r = QFile::encodeName(g_root);
+    setenv(kRootVariable, r.constData(), 1);
     for (const char* sub : {"home", "config", "data", "state", "cache", "runtime"})
         QDir().mkpath(g_root + QLatin1Char('/') + QLatin1String(sub));
     QFile::setPermissions(g_root + QStringLiteral("/runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);

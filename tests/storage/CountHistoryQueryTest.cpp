@@ -103,11 +103,17 @@ TEST_F(CountHistoryQueryTest, SearchesFindTheMatchingCountsNewestFirst)
         {"drawer > 100", filter(&_HISTORY_SEARCH_PARAMS::srchAmt, 4, 100), u"B"},
         {"total = 0.1 (one 0.1 piece)", filter(&_HISTORY_SEARCH_PARAMS::srchTotCntd, 0, 0.1), u"A"},
         {"three failing counts in a row, then a passing one", filter(&_HISTORY_SEARCH_PARAMS::srchTotCntd, 4, 50), u"B"},
+        {"total <= 10 keeps the two counts of exactly 10", filter(&_HISTORY_SEARCH_PARAMS::srchTotCntd, 3, 10), u"EDCA"},
+        {"total <> 10", filter(&_HISTORY_SEARCH_PARAMS::srchTotCntd, 1, 10), u"EBA"},
         {"petty cash >= 0 leaves out the mixed currencies", filter(&_HISTORY_SEARCH_PARAMS::srchPttyCsh, 5, 0), u"EDBA"},
         {"petty cash = 4.5", filter(&_HISTORY_SEARCH_PARAMS::srchPttyCsh, 0, 4.5), u"B"},
+        {"petty cash <= 4.5 keeps 4.5", filter(&_HISTORY_SEARCH_PARAMS::srchPttyCsh, 3, 4.5), u"EDBA"},
+        {"petty cash <> 4.5", filter(&_HISTORY_SEARCH_PARAMS::srchPttyCsh, 1, 4.5), u"EDA"},
         // -0.01 is a cent short, not balanced.
         {"difference = 0", filter(&_HISTORY_SEARCH_PARAMS::srchDiff, 0, 0), u"C"},
         {"difference < 0", filter(&_HISTORY_SEARCH_PARAMS::srchDiff, 2, 0), u"EDB"},
+        {"difference <= 0 keeps the balanced count", filter(&_HISTORY_SEARCH_PARAMS::srchDiff, 3, 0), u"EDCB"},
+        {"difference <> 0", filter(&_HISTORY_SEARCH_PARAMS::srchDiff, 1, 0), u"EDBA"},
         {"difference = -0.01", filter(&_HISTORY_SEARCH_PARAMS::srchDiff, 0, -0.01), u"D"},
     };
     for (const auto& tc : cases) {

@@ -1,5 +1,6 @@
 #include "storage/DatabaseExchange.h"
 
+#include "common/FileSizeLimit.h"
 #include "foundation/FileCopy.h"
 #include "foundation/FileDelete.h"
 #include "foundation/FileMove.h"
@@ -16,6 +17,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -25,6 +27,7 @@
 #include <cstdio>
 #include <csignal>
 #include <cstring>
+#include <optional>
 #include <thread>
 
 using namespace HistoryFixtures;
@@ -526,6 +529,88 @@ TEST_F(DatabaseExchangeTest, ExportKilledMidway)
 
     EXPECT_EQ(ReadFile(file), QByteArray("previous export"));
     EXPECT_EQ(DbBytes(), dbBefore);
+}
+
+// Run by ExportCutShortBySystemFailsAndKeepsTheOldFile in a child process:
+// the file-size limit holds for the whole process.
+TEST_F(DatabaseExchangeTest, DISABLED_ChildExportsUnderAFileSizeLimit)
+{
+    const QString full = m_out + QStringLiteral("/full.plkracsv");
+    ASSERT_EQ(Export(full), 0);
+    const qint64 size = QFileInfo(full).size();
+    ASSERT_GT(size, 56 + 2 * 4096) << "the cut in the middle must come after the first record";
+    const rlim_t limit = FileSizeCut(size);
+
+    const QString file = m_out + QStringLiteral("/export.plkracsv");
+    ASSERT_TRUE(WriteFile(file, "previous export"));
+    int result = 0;
+    LoggedWhileLimited log;
+    {
+        // From the first record on: the temporary archive is whole by then.
+        std::optional<FileSizeLimit> cut;
+        result = Export(file, kPassword, [&](ExportState& st) {
+            st.progress = [&](qint64, qint64) {
+                if (!cut)
+                    cut.emplace(limit);
+            };
+        });
+    }
+    EXPECT_EQ(result, -1);
+    EXPECT_NE(m_lastError, DWORD(ERROR_SUCCESS));
+    EXPECT_EQ(log.Count(776), 1) << log.Texts().join(u'\n').toStdString();
+    EXPECT_FALSE(m_outputWritten);
+    EXPECT_EQ(ReadFile(file), QByteArray("previous export"));
+    EXPECT_TRUE(m_db.IsOpen());
+    EXPECT_EQ(QDir(m_out).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{QStringLiteral("export.plkracsv"), QStringLiteral("full.plkracsv")}));
+    EXPECT_TRUE(Leftovers().isEmpty()) << Leftovers().join(u' ').toStdString();
+}
+
+TEST_F(DatabaseExchangeTest, ExportCutShortBySystemFailsAndKeepsTheOldFile)
+{
+    ExpectChildPassesEachFileSizeCut(QStringLiteral("DatabaseExchangeTest.DISABLED_ChildExportsUnderAFileSizeLimit"));
+}
+
+TEST_F(DatabaseExchangeTest, ADatabaseWrittenInWalModeLeavesNoSideFiles)
+{
+    // A copy of the database with one more count, switched to WAL mode by
+    // another program and closed.
+    const QString walPath = m_dir.filePath(QStringLiteral("wal.plkradb"));
+    ASSERT_TRUE(WriteFile(walPath, DbBytes()));
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(walPath).constData(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, "PRAGMA journal_mode=WAL; INSERT INTO `t6` (`f1`, `f2`, `f3`, `f4`) "
+                               "VALUES ('In WAL mode', 1800000000, 1.0, 1)", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+    const QByteArray walDb = ReadFile(walPath);
+    ASSERT_EQ(walDb.mid(18, 2), QByteArray("\x02\x02", 2)) << "the file must be in WAL mode";
+    const QString file = m_out + QStringLiteral("/wal.plkracsv");
+    WriteExportFile(file, ArchiveOf(walDb), kPassword);
+    QByteArray damagedDb = walDb;
+    for (int i = 0; i < 4096; i += 2)
+        damagedDb[3 * 4096 + i] = char(0xA5);
+    const QString damaged = m_out + QStringLiteral("/wal-damaged.plkracsv");
+    WriteExportFile(damaged, ArchiveOf(damagedDb), kPassword);
+    const QByteArray before = DbBytes();
+
+    // A damaged file is refused; a sound one whose reload fails is undone.
+    EXPECT_EQ(Import(damaged), -1);
+    EXPECT_EQ(m_lastError, DWORD(ERROR_BAD_FORMAT));
+    EXPECT_TRUE(Leftovers().isEmpty()) << Leftovers().join(u' ').toStdString();
+    m_reopenAnswer = [this](qintptr wParam) { return wParam == 1 ? qintptr(0) : (OpenDb() ? kDatabaseReloadedReply : 0); };
+    EXPECT_EQ(Import(file), -1);
+    EXPECT_EQ(DbBytes(), before);
+    EXPECT_TRUE(Leftovers().isEmpty()) << Leftovers().join(u' ').toStdString();
+    m_reopenAnswer = {};
+
+    EXPECT_EQ(Import(file), 0);
+    ASSERT_TRUE(m_db.IsOpen());
+    EXPECT_EQ(Dump(m_db).size(), m_snapshot.size() + 1);
+    EXPECT_TRUE(Leftovers().isEmpty()) << Leftovers().join(u' ').toStdString();
+    m_db.Close();
+    EXPECT_TRUE(Leftovers().isEmpty()) << Leftovers().join(u' ').toStdString();
 }
 
 TEST_F(DatabaseExchangeTest, FailuresDuringTheSwapPutTheOldDatabaseBack)

@@ -1,5 +1,6 @@
 #include "storage/SettingsStore.h"
 
+#include "common/FileSizeLimit.h"
 #include "common/TestEnv.h"
 #include "foundation/LastError.h"
 #include "foundation/LogCapture.h"
@@ -139,6 +140,41 @@ TEST(SettingsStore, AFileThatFailedToParseIsNotOverwrittenWhenItCannotBeKept)
     EXPECT_FALSE(s.DeleteValue(QStringLiteral("CntryCode")));
     EXPECT_EQ(ReadFile(path), kMalformed);
     EXPECT_EQ(log.Texts().filter(QStringLiteral("[402] ")).size(), 2);
+}
+
+// Run by AFileThatFailedToParseIsKeptWholeOrNotAtAll in a child process: the
+// file-size limit holds for the whole process.
+TEST(SettingsStoreChild, DISABLED_KeepsTheUnparsedFileUnderAFileSizeLimit)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("s.ini"));
+    const QByteArray malformed = "[Settings]\nPad=" + QByteArray(8000, 'p') + "\n" + kMalformed.mid(11);
+    ASSERT_TRUE(WriteFile(path, malformed));
+    const QString copy = path + QStringLiteral(".bad");
+    ASSERT_TRUE(WriteFile(copy, "an earlier copy"));
+    const rlim_t limit = FileSizeCut(malformed.size());
+    SettingsStore s(path);
+    LoggedWhileLimited log;
+    BOOL written = TRUE;
+    DWORD error = 0;
+    {
+        FileSizeLimit cut(limit);
+        written = s.WriteString(QStringLiteral("ver"), QStringLiteral("1.3.17"));
+        error = GetLastError();
+    }
+    EXPECT_FALSE(written);
+    EXPECT_NE(error, DWORD(ERROR_SUCCESS));
+    EXPECT_EQ(log.Count(402), 1) << log.Texts().join(u'\n').toStdString();
+    EXPECT_EQ(log.Count(401), 0);
+    EXPECT_EQ(ReadFile(copy), QByteArray("an earlier copy"));
+    EXPECT_EQ(ReadFile(path), malformed);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{QStringLiteral("s.ini"), QStringLiteral("s.ini.bad")}));
+}
+
+TEST(SettingsStore, AFileThatFailedToParseIsKeptWholeOrNotAtAll)
+{
+    ExpectChildPassesEachFileSizeCut(QStringLiteral("SettingsStoreChild.DISABLED_KeepsTheUnparsedFileUnderAFileSizeLimit"));
 }
 
 } // namespace
