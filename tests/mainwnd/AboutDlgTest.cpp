@@ -1,8 +1,8 @@
 #include "MainWndFixture.h"
 
 #include "app/MessageBoxSeam.h"
+#include "app/ShellServices.h"
 #include "app/SystemInfo.h"
-#include "dialogs/SettingsPage.h"
 #include "foundation/ErrorText.h"
 #include "foundation/LastError.h"
 #include "foundation/LogCapture.h"
@@ -32,7 +32,7 @@ protected:
     {
         CDialog::SetModalLoopHook({});
         CAboutDlg::SetUrlOpener({});
-        CSettingsPage::SetOnlineHelpHandler({});
+        SetOnlineHelpHandler({});
         gnPackageState = m_packageState;
     }
 
@@ -143,7 +143,7 @@ TEST_F(AboutDlgTest, LinkOpensTheSoftwarePageOrShowsWhyNot)
 TEST_F(AboutDlgTest, F1OpensTheManual)
 {
     int manuals = 0;
-    CSettingsPage::SetOnlineHelpHandler([&] { ++manuals; });
+    SetOnlineHelpHandler([&] { ++manuals; });
     Run([&](CAboutDlg& dlg) {
         dlg.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
