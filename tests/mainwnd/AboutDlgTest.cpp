@@ -3,6 +3,7 @@
 #include "app/MessageBoxSeam.h"
 #include "app/ShellServices.h"
 #include "app/SystemInfo.h"
+#include "common/ModalLoopStandIn.h"
 #include "foundation/ErrorText.h"
 #include "foundation/LastError.h"
 #include "foundation/LogCapture.h"
@@ -40,14 +41,7 @@ protected:
     void Run(const std::function<void(CAboutDlg&)>& act, std::function<QString()> info = {})
     {
         CAboutDlg dlg(nullptr, std::move(info));
-        CDialog::SetModalLoopHook([&](CDialog& d) {
-            d.show();
-            act(dlg);
-            if (d.isVisible())
-                d.EndDialog(IDOK);
-            return d.result();
-        });
-        dlg.DoModal();
+        RunWithModalLoopStandIn(dlg, act, IDOK);
     }
     template <typename T>
     static T* Ctl(CAboutDlg& dlg, int id)
