@@ -7,13 +7,13 @@
 #include "foundation/EventStore.h"
 #include "foundation/Format.h"
 #include "foundation/LastError.h"
+#include "foundation/LocaleDateTimeFormatter.h"
 #include "foundation/LocaleIds.h"
 #include "foundation/OleDateTime.h"
 #include "foundation/TextCompare.h"
 #include "foundation/TextUtils.h"
 #include "foundation/UserLocale.h"
 #include "foundation/WholeFileWriter.h"
-#include "storage/HistoryDb.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -20,7 +20,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeySequence>
+#include <QShortcut>
 #include <QStandardPaths>
+#include <QWidget>
 
 namespace {
 
@@ -243,6 +246,31 @@ BOOL OpenOnlineHelp()
 {
     OpenWebPage(BoxOwner(), ProductPageUrl(QStringLiteral("/php/docs.php?what=plkra&ver=%VER%")), 516);
     return TRUE;
+}
+
+namespace {
+OnlineHelpHandler& OnlineHelp()
+{
+    static OnlineHelpHandler handler;
+    return handler;
+}
+} // namespace
+
+void SetOnlineHelpHandler(OnlineHelpHandler handler) { OnlineHelp() = std::move(handler); }
+
+void ShowOnlineManual()
+{
+    if (const OnlineHelpHandler& handler = OnlineHelp())
+        handler();
+    else
+        OpenOnlineHelp();
+}
+
+void AddOnlineManualKey(QWidget* window)
+{
+    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), window);
+    help->setContext(Qt::WindowShortcut);
+    QObject::connect(help, &QShortcut::activated, window, [] { ShowOnlineManual(); });
 }
 
 BOOL OpenVideoTutorials()

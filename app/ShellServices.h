@@ -1,13 +1,16 @@
 #pragma once
 // How the program hands things to the rest of the desktop: URLs and files
 // opened with the user's programs (xdg-open), the default web browser, file
-// URLs, the online manual, the program's settings values and its temporary
-// files. Every program is started through the process launcher with an
-// argument list. Each operation sets the thread's last error on every way out.
+// URLs, the online manual (and the F1 key of every dialog that opens it), the
+// program's settings values and its temporary files. Every program is started
+// through the process launcher with an argument list. Each operation sets the
+// thread's last error on every way out.
 #include "app/DesktopEntry.h"
 #include "foundation/WinTypes.h"
 
 #include <QString>
+
+#include <functional>
 
 class QWidget;
 
@@ -72,6 +75,14 @@ BOOL OpenWebPage(QWidget* owner, const QString& url, int eventId);
 // handler of every window.
 BOOL OpenOnlineHelp();
 BOOL OpenVideoTutorials();
+
+// F1 in the program's dialogs opens the online manual: OpenOnlineHelp,
+// unless another handler is set.
+using OnlineHelpHandler = std::function<void()>;
+void SetOnlineHelpHandler(OnlineHelpHandler handler);
+void ShowOnlineManual();
+// Makes F1 anywhere in the window open the online manual.
+void AddOnlineManualKey(QWidget* window);
 
 // A file of the program's private temporary folder: the folder followed by
 // name (a plain file name; one with a '/' or a dot name is refused). With a

@@ -1,10 +1,8 @@
 # One static library per layer; every .cpp under the layer's folder belongs to it.
-# app/main/ holds the program's entry point and is left out.
 function(pelkora_layer name)
   cmake_parse_arguments(PL "" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
        ${CMAKE_SOURCE_DIR}/${name}/*.cpp ${CMAKE_SOURCE_DIR}/${name}/*.h ${CMAKE_SOURCE_DIR}/${name}/*.qrc)
-  list(FILTER srcs EXCLUDE REGEX "/app/main/")
   set(has_cpp FALSE)
   foreach(s IN LISTS srcs)
     if(s MATCHES "\\.cpp$")

@@ -4,8 +4,8 @@
 #include "app/FileDialogs.h"
 #include "app/ImageResources.h"
 #include "app/MessageBoxSeam.h"
+#include "app/ShellServices.h"
 #include "app/UiHelpers.h"
-#include "dialogs/SettingsPage.h"
 #include "foundation/ErrorText.h"
 #include "foundation/EventLog.h"
 #include "foundation/Format.h"
@@ -112,7 +112,7 @@ QDialogButtonBox* CDatabaseExchangeDlg::CreateButtons(const QString& okText)
 
 void CDatabaseExchangeDlg::FinishControls()
 {
-    CSettingsPage::AddOnlineManualKey(this);
+    AddOnlineManualKey(this);
     m_dragger.Attach(this);
 }
 

@@ -10,13 +10,13 @@
 #include "foundation/FileDelete.h"
 #include "foundation/Format.h"
 #include "foundation/LastError.h"
+#include "foundation/LocaleDateTimeFormatter.h"
 #include "foundation/LocalizedStrings.h"
 #include "foundation/OleDateTime.h"
 #include "foundation/PrivateTempFolder.h"
 #include "foundation/StringIds.h"
 #include "foundation/TextUtils.h"
 #include "storage/DbLocation.h"
-#include "storage/HistoryDb.h"
 #include "storage/SettingsStore.h"
 
 #include <QButtonGroup>

@@ -8,7 +8,6 @@
 #include "app/ShellServices.h"
 #include "app/UiHelpers.h"
 #include "app/WaitCursor.h"
-#include "dialogs/SettingsPage.h"
 #include "foundation/CountryCurrency.h"
 #include "foundation/DateTextParser.h"
 #include "foundation/EventLog.h"
@@ -298,7 +297,7 @@ void CPrevCashCountSel::BuildControls()
     connect(m_coinBanknote, &QCheckBox::clicked, this, [this] { OnBnClickedCoinBanknote(); });
     connect(m_currencySymbols, &QCheckBox::clicked, this, [this] { OnBnClickedCurrencySymbols(); });
 
-    CSettingsPage::AddOnlineManualKey(this);
+    AddOnlineManualKey(this);
     m_dragger.Attach(this);
 }
 

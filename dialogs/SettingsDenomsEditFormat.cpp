@@ -1,9 +1,9 @@
 #include "dialogs/SettingsDenomsEditFormat.h"
 
 #include "app/MessageBoxSeam.h"
+#include "app/ShellServices.h"
 #include "app/UiHelpers.h"
 #include "app/UpDownButtons.h"
-#include "dialogs/SettingsPage.h"
 #include "foundation/AmountFormatter.h"
 #include "foundation/CountryCurrency.h"
 #include "foundation/CountryTable.h"
@@ -243,7 +243,7 @@ void CSettingsDenomsEditFormat::BuildControls()
     connect(m_example2Spin, &CUpDownButtons::Stepped, this, [this](int steps) { OnDeltaposExampleSpin2(steps); });
     connect(m_smallestSpin, &CUpDownButtons::Stepped, this, [this](int steps) { OnDeltaposSmallestDenomSpin(steps); });
 
-    CSettingsPage::AddOnlineManualKey(this);
+    AddOnlineManualKey(this);
     m_dragger.Attach(this);
 }
 

@@ -1,30 +1,20 @@
 #include "dialogs/SettingsPage.h"
 
-#include "app/ShellServices.h"
-
 #include "app/MessageBoxSeam.h"
 #include "dialogs/SettingsSheet.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
-#include <QKeySequence>
 #include <QLabel>
 #include <QPalette>
 #include <QPushButton>
-#include <QShortcut>
 
 #include <algorithm>
 
 namespace {
 
 constexpr int kResetToDefaultsId = 1018;
-
-CSettingsPage::HelpHandler& OnlineHelp()
-{
-    static CSettingsPage::HelpHandler handler;
-    return handler;
-}
 
 } // namespace
 
@@ -121,23 +111,6 @@ DWORD CSettingsPage::SelectedData(const QComboBox* combo, DWORD fallback)
         return fallback;
     const QVariant v = combo->itemData(combo->currentIndex(), Qt::UserRole);
     return v.isValid() ? DWORD(v.toUInt()) : fallback;
-}
-
-void CSettingsPage::SetOnlineHelpHandler(HelpHandler handler) { OnlineHelp() = std::move(handler); }
-
-void CSettingsPage::ShowOnlineManual()
-{
-    if (const HelpHandler& handler = OnlineHelp())
-        handler();
-    else
-        OpenOnlineHelp();
-}
-
-void CSettingsPage::AddOnlineManualKey(QWidget* window)
-{
-    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), window);
-    help->setContext(Qt::WindowShortcut);
-    QObject::connect(help, &QShortcut::activated, window, [] { ShowOnlineManual(); });
 }
 
 BOOL CSettingsPage::ReadDigitsOnly(const QString& text, std::uint64_t& value)

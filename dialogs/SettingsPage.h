@@ -17,7 +17,6 @@
 #include <QWidget>
 
 #include <cstdint>
-#include <functional>
 
 class CCountryCurrency;
 class CHistoryDb;
@@ -71,14 +70,6 @@ public:
     {
         return findChild<T*>(QString::number(id));
     }
-
-    // F1 in the settings windows opens the online manual: OpenOnlineHelp,
-    // unless another handler is set.
-    using HelpHandler = std::function<void()>;
-    static void SetOnlineHelpHandler(HelpHandler handler);
-    static void ShowOnlineManual();
-    // Makes F1 anywhere in the window open the online manual.
-    static void AddOnlineManualKey(QWidget* window);
 
     // The number of a text made of decimal digits only; FALSE for an empty
     // text, any other character, or a number beyond 64 bits.

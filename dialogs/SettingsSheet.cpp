@@ -1,5 +1,6 @@
 #include "dialogs/SettingsSheet.h"
 
+#include "app/ShellServices.h"
 #include "dialogs/SettingsPage.h"
 #include "foundation/EventLog.h"
 #include "foundation/LocalizedStrings.h"
@@ -126,7 +127,7 @@ void CSettingsSheet::BuildControls()
     layout->addWidget(m_tabs);
     layout->addWidget(m_buttons);
 
-    CSettingsPage::AddOnlineManualKey(this);
+    AddOnlineManualKey(this);
 
     m_dragger.Attach(this);
 }

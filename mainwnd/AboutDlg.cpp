@@ -5,7 +5,6 @@
 #include "app/MessageBoxSeam.h"
 #include "app/ShellServices.h"
 #include "app/SystemInfo.h"
-#include "dialogs/SettingsPage.h"
 #include "foundation/ErrorText.h"
 #include "foundation/EventLog.h"
 #include "foundation/Format.h"
@@ -168,7 +167,7 @@ void CAboutDlg::BuildControls()
     const int margin = style()->pixelMetric(QStyle::PM_LayoutLeftMargin);
     body->setContentsMargins(margin, margin / 2, margin, margin);
 
-    CSettingsPage::AddOnlineManualKey(this);
+    AddOnlineManualKey(this);
     m_dragger.Attach(this);
 }
 

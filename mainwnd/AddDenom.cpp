@@ -4,8 +4,8 @@
 #include "app/ImageResources.h"
 #include "app/MessageBoxSeam.h"
 #include "app/PelkoraApp.h"
+#include "app/ShellServices.h"
 #include "app/UiHelpers.h"
-#include "dialogs/SettingsPage.h"
 #include "foundation/AmountFormatter.h"
 #include "foundation/CountryCurrency.h"
 #include "foundation/EventLog.h"
@@ -118,7 +118,7 @@ void CAddDenom::BuildControls()
     connect(buttons, &QDialogButtonBox::rejected, this, [this] { OnCancel(); });
     connect(m_kind, &QComboBox::currentIndexChanged, this, [this] { OnCbnSelchangeType(); });
 
-    CSettingsPage::AddOnlineManualKey(this);
+    AddOnlineManualKey(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(group);

@@ -5,13 +5,13 @@
 #include "foundation/EventLog.h"
 #include "foundation/Format.h"
 #include "foundation/LastError.h"
+#include "foundation/LocaleDateTimeFormatter.h"
 #include "foundation/LocalizedStrings.h"
 #include "foundation/StringIds.h"
 #include "foundation/TextFile.h"
 #include "foundation/TextUtils.h"
 #include "mainwnd/PettyCashDate.h"
 #include "storage/AppSettings.h"
-#include "storage/HistoryDb.h"
 
 #include <QHash>
 #include <QLocale>

@@ -2,6 +2,7 @@
 #include "storage/CountHistory.h"
 
 #include "foundation/EventLog.h"
+#include "foundation/LocaleDateTimeFormatter.h"
 #include "foundation/LocalizedStrings.h"
 #include "foundation/StringIds.h"
 #include "foundation/TextUtils.h"

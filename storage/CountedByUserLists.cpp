@@ -4,42 +4,11 @@
 #include "storage/ChangeStatus.h"
 #include "storage/ColumnReads.h"
 #include "storage/HistoryDb.h"
-
-namespace {
-
-const _CNTD_BY_USER* FindIn(const QList<_CNTD_BY_USER>& list, DWORD id)
-{
-    for (const _CNTD_BY_USER& u : list) {
-        if (u.id == id)
-            return &u;
-    }
-    return nullptr;
-}
-
-_CNTD_BY_USER* FindIn(QList<_CNTD_BY_USER>& list, DWORD id)
-{
-    for (_CNTD_BY_USER& u : list) {
-        if (u.id == id)
-            return &u;
-    }
-    return nullptr;
-}
-
-bool SameDate(const OleDateTime& a, const OleDateTime& b)
-{
-    if (!a.IsValid() || !b.IsValid())
-        return !a.IsValid() && !b.IsValid();
-    return a == b;
-}
-
-// Ids go into SQL as the 32-bit signed numbers they always were.
-std::int64_t IdValue(DWORD id) { return static_cast<std::int32_t>(id); }
-
-} // namespace
+#include "storage/SnapshotRows.h"
 
 bool SameUser(const _CNTD_BY_USER& a, const _CNTD_BY_USER& b)
 {
-    return a.id == b.id && a.usrNm == b.usrNm && SameDate(a.dtAdd, b.dtAdd);
+    return a.id == b.id && a.usrNm == b.usrNm && SameEntryDate(a.dtAdd, b.dtAdd);
 }
 
 int FindUserIndexByName(const QList<_CNTD_BY_USER>& users, QStringView name, BOOL exact)
@@ -98,18 +67,15 @@ BOOL CountedByUserLists::LoadUsers(CHistoryDb& db)
 
 int CountedByUserLists::StatusOf(DWORD id) const
 {
-    return ChangeStatus(FindIn(users, id), FindIn(snapshot, id), SameUser);
+    return ChangeStatus(FindById(users, id), FindById(snapshot, id), SameUser);
 }
 
 BOOL CountedByUserLists::SaveUsers(CHistoryDb& db, DWORD id, QList<_STATUS_AND_ID>* changes, BOOL force)
 {
     if (id != 0) {
-        int status = StatusOf(id);
-        if (status == _STATUS_AND_ID::Unchanged) {
-            if (!force)
-                return TRUE;
-            status = _STATUS_AND_ID::Update;
-        }
+        const int status = StatusToSave(StatusOf(id), force);
+        if (status == _STATUS_AND_ID::Unchanged)
+            return TRUE;
         const DWORD written = WriteUserRow(db, id, status);
         if (written && changes)
             changes->append(_STATUS_AND_ID{status, written});
@@ -119,18 +85,8 @@ BOOL CountedByUserLists::SaveUsers(CHistoryDb& db, DWORD id, QList<_STATUS_AND_I
     if (users.isEmpty() && snapshot.isEmpty())
         return TRUE;
     QList<_STATUS_AND_ID> plan;
-    for (const _CNTD_BY_USER& u : users) {
-        const _CNTD_BY_USER* old = FindIn(snapshot, u.id);
-        int status = ChangeStatus(&u, old, SameUser);
-        if (status == _STATUS_AND_ID::Unchanged && force)
-            status = _STATUS_AND_ID::Update;
-        if (status != _STATUS_AND_ID::Unchanged)
-            plan.append(_STATUS_AND_ID{status, u.id});
-    }
-    for (const _CNTD_BY_USER& u : snapshot) {
-        if (!FindIn(users, u.id))
-            plan.append(_STATUS_AND_ID{_STATUS_AND_ID::Delete, u.id});
-    }
+    PlanSnapshotDifference(users, snapshot, SameUser, force,
+                           [&plan](int status, const _CNTD_BY_USER& u) { plan.append(_STATUS_AND_ID{status, u.id}); });
 
     BOOL ok = TRUE;
     for (const _STATUS_AND_ID& entry : plan) {
@@ -148,53 +104,34 @@ BOOL CountedByUserLists::SaveUsers(CHistoryDb& db, DWORD id, QList<_STATUS_AND_I
 DWORD CountedByUserLists::WriteUserRow(CHistoryDb& db, DWORD id, int status)
 {
     switch (status) {
-    case _STATUS_AND_ID::Delete: {
-        if (!FindIn(snapshot, id))
-            return 0;
-        if (!db.Exec(CHistoryDb::FormatSql(u"DELETE FROM `%s` WHERE `%s`=?", u"t4", u"f0"), SqlParams().Int(IdValue(id))))
-            return 0;
-        snapshot.removeIf([id](const _CNTD_BY_USER& u) { return u.id == id; });
-        m_unread.remove(id);
-        return id;
-    }
+    case _STATUS_AND_ID::Delete: return DeleteSnapshotRow(db, u"t4", snapshot, m_unread, id);
     case _STATUS_AND_ID::Insert: {
-        _CNTD_BY_USER* cur = FindIn(users, id);
+        _CNTD_BY_USER* cur = FindById(users, id);
         if (!cur)
             return 0;
-        int newId = 0;
-        int changes = 0;
         const SqlParams values = SqlParams().Text(cur->usrNm).Date(DbLocalToUtcTime(cur->dtAdd));
-        if (!db.ExecCount(CHistoryDb::FormatSql(u"INSERT INTO `%s` (`%s`, `%s`) VALUES (?, ?)", u"t4", u"f1", u"f2"), values,
-                          &changes, &newId) ||
-            changes < 1 || newId == 0)
-            return 0;
-        cur->id = DWORD(newId);
-        snapshot.append(*cur);
-        return cur->id;
+        return InsertSnapshotRow(db, CHistoryDb::FormatSql(u"INSERT INTO `%s` (`%s`, `%s`) VALUES (?, ?)", u"t4", u"f1", u"f2"),
+                                 values, *cur, snapshot);
     }
     case _STATUS_AND_ID::Update:
     case _STATUS_AND_ID::ForceWrite: {
-        _CNTD_BY_USER* cur = FindIn(users, id);
-        _CNTD_BY_USER* old = FindIn(snapshot, id);
+        _CNTD_BY_USER* cur = FindById(users, id);
+        _CNTD_BY_USER* old = FindById(snapshot, id);
         if (!cur || !old)
             return 0;
         ColumnUpdate update(m_unread.value(id));
         if (update.Takes(1, cur->usrNm != old->usrNm))
             update.Values().Text(cur->usrNm);
-        if (update.Takes(2, !SameDate(cur->dtAdd, old->dtAdd)))
+        if (update.Takes(2, !SameEntryDate(cur->dtAdd, old->dtAdd)))
             update.Values().Date(DbLocalToUtcTime(cur->dtAdd));
-        if (!update.Run(db, u"t4", IdValue(id)))
-            return 0;
-        *old = *cur;
-        update.Forget(m_unread, id);
-        return id;
+        return UpdateSnapshotRow(db, u"t4", id, update, *cur, *old, m_unread);
     }
     default:
         return 0;
     }
 }
 
-_CNTD_BY_USER* CountedByUserLists::FindUserById(DWORD id) { return FindIn(users, id); }
+_CNTD_BY_USER* CountedByUserLists::FindUserById(DWORD id) { return FindById(users, id); }
 
 _CNTD_BY_USER* CountedByUserLists::FindUserByName(QStringView name, BOOL exact)
 {

@@ -3,12 +3,12 @@
 #include "foundation/CountryCurrency.h"
 #include "foundation/EventLog.h"
 #include "foundation/LastError.h"
+#include "foundation/LocaleDateTimeFormatter.h"
 #include "foundation/LocalizedStrings.h"
 #include "foundation/StringIds.h"
 #include "foundation/TextFile.h"
 #include "foundation/TextUtils.h"
 #include "storage/CountHistory.h"
-#include "storage/HistoryDb.h"
 
 namespace {
 

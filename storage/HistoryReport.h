@@ -3,6 +3,7 @@
 // printable page) share: the program state they read and the texts of a
 // stored count.
 #include "foundation/AmountFormatter.h"
+#include "foundation/LocaleDateTimeFormatter.h"
 #include "foundation/Records.h"
 #include "foundation/WinTypes.h"
 #include "storage/AppSettings.h"

@@ -5,22 +5,13 @@
 #include "storage/ColumnReads.h"
 #include "storage/DbTransaction.h"
 #include "storage/HistoryDb.h"
+#include "storage/SnapshotRows.h"
 
 namespace {
 
-bool SameDate(const OleDateTime& a, const OleDateTime& b)
-{
-    if (!a.IsValid() || !b.IsValid())
-        return !a.IsValid() && !b.IsValid();
-    return a == b;
-}
-
-// Ids go into SQL as the 32-bit signed numbers they always were.
-std::int64_t IdValue(DWORD id) { return static_cast<std::int32_t>(id); }
-
 SqlParams& AddUser(SqlParams& params, DWORD usrId)
 {
-    return usrId == 0 ? params.Null() : params.Int(IdValue(usrId));
+    return usrId == 0 ? params.Null() : params.Int(RowIdValue(usrId));
 }
 
 } // namespace
@@ -28,7 +19,7 @@ SqlParams& AddUser(SqlParams& params, DWORD usrId)
 bool SamePettyCashItem(const _PTTY_CASH_ITM& a, const _PTTY_CASH_ITM& b)
 {
     return a.id == b.id && a.usrId == b.usrId && a.amt == b.amt && a.ctryCd == b.ctryCd && a.itmNm == b.itmNm &&
-           SameDate(a.dtAdd, b.dtAdd);
+           SameEntryDate(a.dtAdd, b.dtAdd);
 }
 
 BOOL ResolvePettyCashFormats(QList<_PTTY_CASH_ITM>& items, CHistoryDb& db, int lmt, BOOL bReset,
@@ -132,12 +123,9 @@ BOOL PettyCashLists::SavePettyCash(CHistoryDb& db, DWORD ctryCd, DWORD id, QList
 {
     QList<_PTTY_CSH_STATUS_AND_ID> plan;
     if (id != 0) {
-        int status = StatusOf(id);
-        if (status == _STATUS_AND_ID::Unchanged) {
-            if (!force)
-                return TRUE;
-            status = _STATUS_AND_ID::Update;
-        }
+        const int status = StatusToSave(StatusOf(id), force);
+        if (status == _STATUS_AND_ID::Unchanged)
+            return TRUE;
         // An item in the list is stored with its own country, so that the
         // row and the snapshot copy agree.
         if (const _PTTY_CASH_ITM* cur = FindPettyCashItem(items, id))
@@ -146,18 +134,10 @@ BOOL PettyCashLists::SavePettyCash(CHistoryDb& db, DWORD ctryCd, DWORD id, QList
     } else {
         if (items.isEmpty() && snapshot.isEmpty())
             return TRUE;
-        for (const _PTTY_CASH_ITM& item : items) {
-            const _PTTY_CASH_ITM* old = FindPettyCashItem(snapshot, item.id);
-            int status = ChangeStatus(&item, old, SamePettyCashItem);
-            if (status == _STATUS_AND_ID::Unchanged && force)
-                status = _STATUS_AND_ID::Update;
-            if (status != _STATUS_AND_ID::Unchanged)
-                plan.append(_PTTY_CSH_STATUS_AND_ID{status, item.id, item.ctryCd});
-        }
-        for (const _PTTY_CASH_ITM& old : snapshot) {
-            if (!FindPettyCashItem(items, old.id))
-                plan.append(_PTTY_CSH_STATUS_AND_ID{_STATUS_AND_ID::Delete, old.id, old.ctryCd});
-        }
+        PlanSnapshotDifference(items, snapshot, SamePettyCashItem, force,
+                               [&plan](int status, const _PTTY_CASH_ITM& item) {
+                                   plan.append(_PTTY_CSH_STATUS_AND_ID{status, item.id, item.ctryCd});
+                               });
     }
 
     if (plan.size() <= 1)
@@ -217,15 +197,7 @@ BOOL PettyCashLists::WritePettyCashRow(CHistoryDb& db, DWORD ctryCd, DWORD id, i
 DWORD PettyCashLists::WriteRow(CHistoryDb& db, DWORD ctryCd, DWORD id, int status)
 {
     switch (status) {
-    case _STATUS_AND_ID::Delete: {
-        if (!FindPettyCashItem(snapshot, id))
-            return 0;
-        if (!db.Exec(CHistoryDb::FormatSql(u"DELETE FROM `%s` WHERE `%s`=?", u"t5", u"f0"), SqlParams().Int(IdValue(id))))
-            return 0;
-        snapshot.removeIf([id](const _PTTY_CASH_ITM& item) { return item.id == id; });
-        m_unread.remove(id);
-        return id;
-    }
+    case _STATUS_AND_ID::Delete: return DeleteSnapshotRow(db, u"t5", snapshot, m_unread, id);
     case _STATUS_AND_ID::Insert: {
         _PTTY_CASH_ITM* cur = FindPettyCashItem(items, id);
         if (!cur)
@@ -233,15 +205,9 @@ DWORD PettyCashLists::WriteRow(CHistoryDb& db, DWORD ctryCd, DWORD id, int statu
         SqlParams values;
         values.Text(cur->itmNm).Double(cur->amt).Int(static_cast<std::int32_t>(ctryCd)).Date(DbLocalToUtcTime(cur->dtAdd));
         AddUser(values, cur->usrId);
-        int newId = 0;
-        int changes = 0;
         const QString sql = CHistoryDb::FormatSql(u"INSERT INTO `%s` (`%s`, `%s`, `%s`, `%s`, `%s`) VALUES (?, ?, ?, ?, ?)",
                                                   u"t5", u"f1", u"f2", u"f3", u"f4", u"f5");
-        if (!db.ExecCount(sql, values, &changes, &newId) || changes < 1 || newId == 0)
-            return 0;
-        cur->id = DWORD(newId);
-        snapshot.append(*cur);
-        return cur->id;
+        return InsertSnapshotRow(db, sql, values, *cur, snapshot);
     }
     case _STATUS_AND_ID::Update:
     case _STATUS_AND_ID::ForceWrite: {
@@ -254,15 +220,11 @@ DWORD PettyCashLists::WriteRow(CHistoryDb& db, DWORD ctryCd, DWORD id, int statu
             update.Values().Text(cur->itmNm);
         if (update.Takes(2, cur->amt != old->amt))
             update.Values().Double(cur->amt);
-        if (update.Takes(4, !SameDate(cur->dtAdd, old->dtAdd)))
+        if (update.Takes(4, !SameEntryDate(cur->dtAdd, old->dtAdd)))
             update.Values().Date(DbLocalToUtcTime(cur->dtAdd));
         if (update.Takes(5, cur->usrId != old->usrId))
             AddUser(update.Values(), cur->usrId);
-        if (!update.Run(db, u"t5", IdValue(id)))
-            return 0;
-        *old = *cur;
-        update.Forget(m_unread, id);
-        return id;
+        return UpdateSnapshotRow(db, u"t5", id, update, *cur, *old, m_unread);
     }
     default:
         return 0;

@@ -4,8 +4,8 @@
 #include "foundation/EventLog.h"
 #include "foundation/Format.h"
 #include "foundation/LastError.h"
+#include "foundation/LocaleDateTimeFormatter.h"
 #include "foundation/LocaleIds.h"
-#include "storage/HistoryDb.h"
 #include "storage/Sha1.h"
 #include "storage/SettingsStore.h"
 

@@ -6,6 +6,7 @@
 #include "app/Dialog.h"
 #include "app/DialogResults.h"
 #include "app/MessageBoxSeam.h"
+#include "common/ModalLoopStandIn.h"
 #include "dialogs/DatabaseExchangeDlg.h"
 #include "foundation/LastError.h"
 
@@ -105,14 +106,7 @@ protected:
     template <typename Dlg>
     int Run(Dlg& dlg, const std::function<void(Dlg&)>& act)
     {
-        CDialog::SetModalLoopHook([&](CDialog& d) {
-            d.show();
-            act(dlg);
-            if (d.isVisible())
-                d.EndDialog(IDCANCEL);
-            return d.result();
-        });
-        return dlg.DoModal();
+        return RunWithModalLoopStandIn(dlg, act);
     }
 
     template <typename T = QWidget>

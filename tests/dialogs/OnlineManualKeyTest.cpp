@@ -1,10 +1,10 @@
 #include "app/Dialog.h"
+#include "app/ShellServices.h"
 #include "dialogs/ExportDlg.h"
 #include "dialogs/ImportDlg.h"
 #include "dialogs/PrevCashCountSel.h"
 #include "dialogs/SettingsDenomsEditFormat.h"
 #include "dialogs/SettingsGeneral.h"
-#include "dialogs/SettingsPage.h"
 #include "dialogs/SettingsSheet.h"
 #include "foundation/CountryTable.h"
 #include "storage/AppSettings.h"
@@ -21,7 +21,7 @@ namespace {
 
 class OnlineManualKey : public ::testing::Test {
 protected:
-    void TearDown() override { CSettingsPage::SetOnlineHelpHandler({}); }
+    void TearDown() override { SetOnlineHelpHandler({}); }
 };
 
 // F1 pressed in a control deep inside each window of this layer opens the
@@ -55,7 +55,7 @@ TEST_F(OnlineManualKey, F1InEveryDialogOpensTheManual)
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
         int manuals = 0;
-        CSettingsPage::SetOnlineHelpHandler([&] { ++manuals; });
+        SetOnlineHelpHandler([&] { ++manuals; });
         std::unique_ptr<CDialog> dlg = c.make();
         dlg->CreateControls();
         dlg->show();

@@ -6,6 +6,7 @@
 #include "app/FileDialogs.h"
 #include "app/MessageBoxSeam.h"
 #include "app/ProcessLauncher.h"
+#include "common/ModalLoopStandIn.h"
 #include "foundation/Clock.h"
 #include "foundation/CountryCurrency.h"
 #include "foundation/CountryTable.h"
@@ -91,15 +92,7 @@ protected:
     int Run(const std::function<void(Dlg&)>& steps)
     {
         Dlg dlg(Sources());
-        CDialog::SetModalLoopHook([&](CDialog& d) {
-            d.show();
-            steps(dlg);
-            m_leftOpen = d.isVisible();
-            if (m_leftOpen)
-                d.EndDialog(IDCANCEL);
-            return d.result();
-        });
-        return dlg.DoModal();
+        return RunWithModalLoopStandIn(dlg, steps, IDCANCEL, &m_leftOpen);
     }
 
     template <typename T = QWidget>

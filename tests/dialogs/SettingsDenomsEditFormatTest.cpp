@@ -2,6 +2,7 @@
 #include "app/DialogResults.h"
 #include "app/MessageBoxSeam.h"
 #include "app/UpDownButtons.h"
+#include "common/ModalLoopStandIn.h"
 #include "dialogs/SettingsDenomsEditFormat.h"
 #include "foundation/CountryTable.h"
 #include "foundation/LocalizedStrings.h"
@@ -31,14 +32,7 @@ protected:
     int Run(const std::function<void(E&)>& act)
     {
         E dlg(m_format, nullptr, m_format, 3);
-        CDialog::SetModalLoopHook([&](CDialog& d) {
-            d.show();
-            act(dlg);
-            if (d.isVisible())
-                d.EndDialog(IDCANCEL);
-            return d.result();
-        });
-        const int result = dlg.DoModal();
+        const int result = RunWithModalLoopStandIn(dlg, act);
         m_result = dlg.GetWorkingFormat();
         return result;
     }

@@ -2,6 +2,7 @@
 #include "app/DialogResults.h"
 #include "app/MessageBoxSeam.h"
 #include "app/PopupMenuSeam.h"
+#include "common/ModalLoopStandIn.h"
 #include "dialogs/SettingsDenoms.h"
 #include "dialogs/SettingsDenomsEditFormat.h"
 #include "dialogs/SettingsSheet.h"
@@ -70,8 +71,7 @@ protected:
         page.SetFeedbackHandler([this](const QString& text) { m_feedback << text; });
         sheet.AddPage(&page);
         const OpenSettingsSheetScope open(&sheet);
-        CDialog::SetModalLoopHook([&](CDialog& dlg) {
-            dlg.show();
+        CDialog::SetModalLoopHook(ModalLoopStandIn([&](CDialog& dlg) {
             // Focus changes reach the controls of the active window only.
             dlg.activateWindow();
             EXPECT_TRUE(QTest::qWaitForWindowActive(&dlg));
@@ -79,10 +79,7 @@ protected:
                 steps(page, sheet);
             else if (auto* editor = qobject_cast<E*>(&dlg); editor && m_onEditor)
                 m_onEditor(*editor);
-            if (dlg.isVisible())
-                dlg.EndDialog(IDCANCEL);
-            return dlg.result();
-        });
+        }));
         const int result = sheet.DoModal();
         m_changed = page.SavedChanges();
         return result;

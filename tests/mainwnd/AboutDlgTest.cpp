@@ -1,8 +1,9 @@
 #include "MainWndFixture.h"
 
 #include "app/MessageBoxSeam.h"
+#include "app/ShellServices.h"
 #include "app/SystemInfo.h"
-#include "dialogs/SettingsPage.h"
+#include "common/ModalLoopStandIn.h"
 #include "foundation/ErrorText.h"
 #include "foundation/LastError.h"
 #include "foundation/LogCapture.h"
@@ -32,7 +33,7 @@ protected:
     {
         CDialog::SetModalLoopHook({});
         CAboutDlg::SetUrlOpener({});
-        CSettingsPage::SetOnlineHelpHandler({});
+        SetOnlineHelpHandler({});
         gnPackageState = m_packageState;
     }
 
@@ -40,14 +41,7 @@ protected:
     void Run(const std::function<void(CAboutDlg&)>& act, std::function<QString()> info = {})
     {
         CAboutDlg dlg(nullptr, std::move(info));
-        CDialog::SetModalLoopHook([&](CDialog& d) {
-            d.show();
-            act(dlg);
-            if (d.isVisible())
-                d.EndDialog(IDOK);
-            return d.result();
-        });
-        dlg.DoModal();
+        RunWithModalLoopStandIn(dlg, act, IDOK);
     }
     template <typename T>
     static T* Ctl(CAboutDlg& dlg, int id)
@@ -143,7 +137,7 @@ TEST_F(AboutDlgTest, LinkOpensTheSoftwarePageOrShowsWhyNot)
 TEST_F(AboutDlgTest, F1OpensTheManual)
 {
     int manuals = 0;
-    CSettingsPage::SetOnlineHelpHandler([&] { ++manuals; });
+    SetOnlineHelpHandler([&] { ++manuals; });
     Run([&](CAboutDlg& dlg) {
         dlg.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));

@@ -1,6 +1,7 @@
 #include "app/Dialog.h"
 #include "app/DialogResults.h"
 #include "app/MessageBoxSeam.h"
+#include "common/ModalLoopStandIn.h"
 #include "foundation/CountryTable.h"
 #include "foundation/LogCapture.h"
 #include "mainwnd/AddDenom.h"
@@ -39,14 +40,7 @@ protected:
     int Run(int column, const std::function<void(CAddDenom&)>& act)
     {
         CAddDenom dlg(kUS, m_format, m_existing, column, nullptr, m_profile.get());
-        CDialog::SetModalLoopHook([&](CDialog& d) {
-            d.show();
-            act(dlg);
-            if (d.isVisible())
-                d.EndDialog(IDCANCEL);
-            return d.result();
-        });
-        const int result = dlg.DoModal();
+        const int result = RunWithModalLoopStandIn(dlg, act);
         m_result = dlg.Result();
         m_caption = dlg.windowTitle();
         return result;

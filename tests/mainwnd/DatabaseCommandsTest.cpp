@@ -5,6 +5,7 @@
 
 #include "app/DelayedOpRunner.h"
 #include "app/MessageBoxSeam.h"
+#include "common/ModalLoopStandIn.h"
 #include "dialogs/ExportDlg.h"
 #include "dialogs/ImportDlg.h"
 #include "foundation/LogCapture.h"
@@ -39,18 +40,14 @@ protected:
         Open(1);
         CPelkoraDlg::SetFatalExitHandler([this](unsigned code) { m_exitCodes.append(code); });
         // The main window is open; the dialogs run through the test's hands.
-        CDialog::SetModalLoopHook([this](CDialog& d) {
-            d.show();
+        CDialog::SetModalLoopHook(ModalLoopStandIn([this](CDialog& d) {
             if (auto* e = qobject_cast<CExportDlg*>(&d); e && m_onExport)
                 m_onExport(*e);
             else if (auto* i = qobject_cast<CImportDlg*>(&d); i && m_onImport)
                 m_onImport(*i);
             else if (!e && !i && m_onOther)
                 m_onOther(d);
-            if (d.isVisible())
-                d.EndDialog(IDCANCEL);
-            return d.result();
-        });
+        }));
     }
     void TearDown() override
     {

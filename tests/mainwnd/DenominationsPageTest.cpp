@@ -1,6 +1,7 @@
 #include "MainWndFixture.h"
 
 #include "app/MessageBoxSeam.h"
+#include "common/ModalLoopStandIn.h"
 #include "dialogs/SettingsDenoms.h"
 #include "dialogs/SettingsSheet.h"
 #include "mainwnd/AddDenom.h"
@@ -26,8 +27,7 @@ protected:
     void EditCurrencyFormat(const std::function<void(D&, CSettingsSheet&)>& act,
                             const std::function<void(CAddDenom&)>& onAdd = {})
     {
-        CDialog::SetModalLoopHook([&](CDialog& dlg) {
-            dlg.show();
+        CDialog::SetModalLoopHook(ModalLoopStandIn([&](CDialog& dlg) {
             dlg.activateWindow();
             EXPECT_TRUE(QTest::qWaitForWindowActive(&dlg));
             if (auto* sheet = qobject_cast<CSettingsSheet*>(&dlg)) {
@@ -38,10 +38,7 @@ protected:
             } else if (auto* add = qobject_cast<CAddDenom*>(&dlg); add && onAdd) {
                 onAdd(*add);
             }
-            if (dlg.isVisible())
-                dlg.EndDialog(IDCANCEL);
-            return dlg.result();
-        });
+        }));
         QAction* command = m_dlg->Command(ID_EDIT_CURRENCY_FORMAT);
         ASSERT_TRUE(command->isEnabled());
         command->trigger();

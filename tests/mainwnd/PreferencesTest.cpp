@@ -1,5 +1,6 @@
 #include "MainWndFixture.h"
 
+#include "common/ModalLoopStandIn.h"
 #include "dialogs/SettingsGeneral.h"
 #include "dialogs/SettingsPettyCash.h"
 #include "dialogs/SettingsSheet.h"
@@ -19,14 +20,10 @@ protected:
     // The sheet's modal loop: act runs while it is shown.
     void OnSheet(const std::function<void(CSettingsSheet&)>& act)
     {
-        CDialog::SetModalLoopHook([act](CDialog& dlg) {
-            dlg.show();
+        CDialog::SetModalLoopHook(ModalLoopStandIn([act](CDialog& dlg) {
             if (auto* sheet = qobject_cast<CSettingsSheet*>(&dlg))
                 act(*sheet);
-            if (dlg.isVisible())
-                dlg.EndDialog(IDCANCEL);
-            return dlg.result();
-        });
+        }));
     }
     static void SetDigitLimit(CSettingsSheet& sheet, const QString& text)
     {
