@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QCompleter>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QGroupBox>
@@ -185,6 +186,13 @@ void CPelkoraDlg::CreateTemplateControls()
             // Enter in the combo belongs to the window's keyboard rules, never
             // to adding the typed text as an item.
             combo->setInsertPolicy(QComboBox::NoInsert);
+            // The combo looks the typed text up among its items with its
+            // completer's case rule when the focus leaves it or Enter is
+            // pressed, and shows the item found: a name typed in another
+            // letter case ("BOB" for "Bob") must stay as typed, as it renames
+            // the stored user.
+            if (QCompleter* completer = combo->completer())
+                completer->setCaseSensitivity(Qt::CaseSensitive);
             w = combo;
             break;
         }

@@ -16,6 +16,7 @@
 #include "foundation/Records.h"
 #include "foundation/WinTypes.h"
 #include "mainwnd/CountSummary.h"
+#include "mainwnd/KeptWindowCentre.h"
 #include "mainwnd/PettyCashList.h"
 #include "storage/CountedByUserLists.h"
 #include "storage/PettyCashLists.h"
@@ -553,6 +554,7 @@ private:
     BOOL m_totalsEnabled = FALSE;
     BOOL m_created = FALSE;    // initialisation began: the window exists
     BOOL m_destroyed = FALSE;  // torn down by OnDestroy
+    KeptWindowCentre m_keptCentre;  // what the count sheet's resizes keep
 
     QMenuBar* m_menuBar = nullptr;
     int m_menuBarHeight = 0;

@@ -789,10 +789,13 @@ void CPelkoraDlg::ResizeKeepingCentre(const QSize& clientSize)
 {
     const QRect before = frameGeometry();
     const QSize frameExtra = before.size() - size();
-    const QPoint centre = before.center();
+    const bool sameSize = clientSize == size();
     setFixedSize(clientSize);
+    // A rebuild that keeps the size leaves the window where it is.
+    if (sameSize)
+        return;
     const QSize frameSize = clientSize + frameExtra;
-    QPoint topLeft(centre.x() - frameSize.width() / 2, centre.y() - frameSize.height() / 2);
+    QPoint topLeft = m_keptCentre.Place(before, frameSize);
     // The work area of the monitor the window is on, which before the window
     // is shown need not be the screen Qt would give it.
     const QList<MONITOR_DBG_INFO> monitors = GetDisplayMonitors();
@@ -805,6 +808,7 @@ void CPelkoraDlg::ResizeKeepingCentre(const QSize& clientSize)
         gEventLog.LogId(572);
     }
     move(topLeft);
+    m_keptCentre.Placed(QRect(topLeft, frameSize));
 }
 
 void CPelkoraDlg::ApplyColours()

@@ -19,6 +19,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -94,7 +95,11 @@ BOOL CPelkoraDlg::BuildCountryMenu()
     addCountry(countries, own, ID_VIEW_COUNTRY_DEFAULT);
     countries->addSeparator();
 
-    // One popup per first letter, in the order of the sorted names.
+    // One popup per first letter, in the order of the sorted names, reached
+    // by its letter; the popup whose letter is the key of "&Default" has no
+    // key of its own, so that the key chooses "&Default" (it is reached with
+    // the arrow keys).
+    const QKeySequence ownKey = QKeySequence::mnemonic(own->text());
     BOOL result = TRUE;
     QList<std::pair<QString, QMenu*>> groups;
     for (const _NAME_AND_CODE& country : GetSortedCountryList()) {
@@ -103,7 +108,9 @@ BOOL CPelkoraDlg::BuildCountryMenu()
             return QString::compare(g.first, letter, Qt::CaseInsensitive) == 0;
         });
         if (group == groups.end()) {
-            QMenu* popup = countries->addMenu(QLatin1Char('&') + MenuText(letter));
+            const QString title = QLatin1Char('&') + MenuText(letter);
+            const bool takesOwnKey = !ownKey.isEmpty() && QKeySequence::mnemonic(title) == ownKey;
+            QMenu* popup = countries->addMenu(takesOwnKey ? MenuText(letter) : title);
             if (!popup) {
                 gEventLog.Log(941, u"l=\"%s\"", letter);
                 result = FALSE;

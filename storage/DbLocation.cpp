@@ -123,7 +123,12 @@ QString GetSpecialFolderPath(int csidl)
         break;
     }
     case CSIDL_DESKTOPDIRECTORY:
+        // The folder the user's desktop names (xdg-user-dirs, else ~/Desktop)
+        // is often missing on a new account or a machine without a desktop:
+        // files proposed there could not be written.
         folder = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+        if (!DirectoryExists(folder))
+            folder = QDir::homePath();
         break;
     case CSIDL_PERSONAL:
         folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);

@@ -16,7 +16,7 @@
 // Folder ids of GetSpecialFolderPath.
 enum : int {
     CSIDL_PERSONAL = 5,             // the user's documents
-    CSIDL_DESKTOPDIRECTORY = 16,    // the user's desktop folder
+    CSIDL_DESKTOPDIRECTORY = 16,    // the user's desktop folder; the home folder when it does not exist
     CSIDL_APPDATA = 26,             // the program's data folder (see above)
     CSIDL_SYSTEM = 37,              // where the system's programs lie
 };

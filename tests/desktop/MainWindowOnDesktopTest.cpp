@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -18,7 +19,20 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstdlib>
+#include <functional>
+#include <ostream>
+
+// A frame in a failure message.
+void PrintTo(const QRect& r, std::ostream* os)
+{
+    *os << '(' << r.x() << ',' << r.y() << ' ' << r.width() << 'x' << r.height() << ')';
+}
+
 namespace {
+
+constexpr int kUnitedStatesItem = 36865;
+constexpr int kJapanItem = 36886;
 
 // Runs an X tool with its arguments; its output, empty when it failed.
 QString RunTool(const QString& tool, const QStringList& args)
@@ -96,7 +110,10 @@ TEST(MainWindowOnDesktop, TheProgramsWindowIsANormalWindowWithItsOwnEntry)
     }
 }
 
-TEST(MainWindowOnDesktop, TotalsAreShownWholeAtTheLargestAmounts)
+// Runs the program's main window over a new database of its own in US
+// dollars; check works the window, shown on the screen, in place of its modal
+// loop. No message box may show.
+void RunMainWindow(const std::function<void(CPelkoraDlg&)>& check)
 {
     QTemporaryDir dir;
     CPelkoraApp app;
@@ -108,11 +125,22 @@ TEST(MainWindowOnDesktop, TotalsAreShownWholeAtTheLargestAmounts)
         return std::make_unique<CPelkoraDlg>(a, r);
     });
     MessageBoxScript boxes;
-    int shownAt = 0;
     CDialog::SetModalLoopHook([&](CDialog& dlg) {
-        shownAt = dlg.font().pointSize();
         dlg.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+        check(static_cast<CPelkoraDlg&>(dlg));
+        return int(IDOK);
+    });
+    EXPECT_EQ(app.RunMainWindow(), IDOK);
+    CDialog::SetModalLoopHook({});
+    EXPECT_TRUE(boxes.Boxes().isEmpty());
+}
+
+TEST(MainWindowOnDesktop, TotalsAreShownWholeAtTheLargestAmounts)
+{
+    int shownAt = 0;
+    RunMainWindow([&](CPelkoraDlg& dlg) {
+        shownAt = dlg.font().pointSize();
         const auto field = [&dlg](int id) { return dlg.findChild<QLineEdit*>(QString::number(id), Qt::FindDirectChildrenOnly); };
         for (int i = 0; QLineEdit* count = field(IDC_ROW_COUNT_BASE + i); ++i) {
             count->clear();
@@ -128,12 +156,59 @@ TEST(MainWindowOnDesktop, TotalsAreShownWholeAtTheLargestAmounts)
                 EXPECT_TRUE(ShowsWholeText(field(id))) << id << " \"" << field(id)->text().toStdString() << '"';
             SaveScreenshot(amount.startsWith(u'-') ? QStringLiteral("totals-over") : QStringLiteral("totals-short"));
         }
-        return IDOK;
     });
-    EXPECT_EQ(app.RunMainWindow(), IDOK);
-    CDialog::SetModalLoopHook({});
     EXPECT_GE(shownAt, CPelkoraApp::kMinMainWindowPointSize);
-    EXPECT_TRUE(boxes.Boxes().isEmpty());
+}
+
+// The window manager's idea of the window: its frame once the window
+// manager and Qt agree on it, after the events of a change have settled.
+QRect SettledFrame(QWidget& window)
+{
+    QRect frame;
+    for (int i = 0; i < 40; ++i) {
+        QTest::qWait(50);
+        const QRect now = window.frameGeometry();
+        if (now == frame && i >= 4)
+            break;
+        frame = now;
+    }
+    return frame;
+}
+
+// Twice the centre of a rectangle: exact also for an odd size.
+QPoint Centre2(const QRect& r) { return QPoint(2 * r.x() + r.width(), 2 * r.y() + r.height()); }
+
+// Rebuilding the count sheet (a country chosen, rare rows hidden or shown,
+// an import, a reset) resizes the window around its centre: a rebuild that
+// keeps the size must not move the window, and a size that comes back brings
+// the window back to where it was.
+TEST(MainWindowOnDesktop, RebuildingTheCountSheetLeavesTheWindowWhereItWas)
+{
+    RunMainWindow([](CPelkoraDlg& main) {
+        const QRect start = SettledFrame(main);
+        const auto run = [&](int command) {
+            main.Command(command)->trigger();
+            return SettledFrame(main);
+        };
+
+        for (int i = 0; i < 10; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_TRUE(main.ApplyCountry(1, TRUE));
+            EXPECT_EQ(SettledFrame(main), start);
+        }
+        for (int round = 0; round < 3; ++round) {
+            SCOPED_TRACE(round);
+            EXPECT_EQ(run(ID_VIEW_HIDE_RARE_DENOMINATIONS), start);
+            EXPECT_EQ(run(ID_VIEW_HIDE_RARE_DENOMINATIONS), start);
+            const QRect japan = run(kJapanItem);
+            EXPECT_NE(japan.size(), start.size());
+            // Within half a pixel: an odd change of size cannot keep it exactly.
+            const QPoint off = Centre2(japan) - Centre2(start);
+            EXPECT_LE(std::abs(off.x()), 1) << "centred where it was";
+            EXPECT_LE(std::abs(off.y()), 1) << "centred where it was";
+            EXPECT_EQ(run(kUnitedStatesItem), start);
+        }
+    });
 }
 
 } // namespace

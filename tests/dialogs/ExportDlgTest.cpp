@@ -1,6 +1,7 @@
 #include "ExchangeDlgFixture.h"
 
 #include "app/FileDialogSeam.h"
+#include "common/DesktopFolder.h"
 #include "app/MailService.h"
 #include "app/ProcessLauncher.h"
 #include "dialogs/ExportDlg.h"
@@ -38,18 +39,27 @@ protected:
     _EXPORT_REQUEST m_request;
 };
 
-TEST_F(ExportDlgTest, ProposesTodaysExportOnTheDesktop)
+// Without a desktop folder (a new account, a machine without a desktop) the
+// export goes to the home folder, where it can be written.
+TEST_F(ExportDlgTest, ProposesTodaysExportOnTheDesktopOrInTheHome)
 {
     const Clock::ScopedFixedTime fixed(QDateTime(QDate(2024, 3, 5), QTime(23, 30), QTimeZone::utc()));
     EXPECT_EQ(CExportDlg::DefaultFileName(), QStringLiteral("Pelkora Database Export (2024-03-05).plkracsv"));
-    RunExport([](CExportDlg& dlg) {
-        const QLineEdit* path = Ctl<QLineEdit>(dlg, E::IDC_PATH);
-        EXPECT_EQ(path->text(), GetSpecialFolderPath(CSIDL_DESKTOPDIRECTORY) +
-                                    QStringLiteral("/Pelkora Database Export (2024-03-05).plkracsv"));
-        EXPECT_EQ(path->cursorPosition(), path->text().size());
-        EXPECT_TRUE(path->isEnabled());
-        EXPECT_TRUE(Ctl<QRadioButton>(dlg, E::IDC_SAVE_TO_FILE)->isChecked());
-    });
+    for (const bool desktopExists : {true, false}) {
+        SCOPED_TRACE(desktopExists ? "desktop folder" : "no desktop folder");
+        const ScopedDesktopFolder desktop(QString(), desktopExists);
+        const QString folder = desktopExists ? desktop.Path() : QDir::homePath();
+        RunExport([&](CExportDlg& dlg) {
+            const QLineEdit* path = Ctl<QLineEdit>(dlg, E::IDC_PATH);
+            EXPECT_EQ(path->text().toStdString(),
+                      (folder + QStringLiteral("/Pelkora Database Export (2024-03-05).plkracsv")).toStdString());
+            EXPECT_EQ(path->cursorPosition(), path->text().size());
+            EXPECT_TRUE(path->isEnabled());
+            EXPECT_TRUE(Ctl<QRadioButton>(dlg, E::IDC_SAVE_TO_FILE)->isChecked());
+            ClickOk(dlg);
+        });
+        EXPECT_EQ(m_ops.lastPath, folder + QStringLiteral("/Pelkora Database Export (2024-03-05).plkracsv"));
+    }
 }
 
 TEST_F(ExportDlgTest, ModeAndEncryptionEnableTheirControls)

@@ -6,6 +6,7 @@
 #include "foundation/LocalizedStrings.h"
 #include "foundation/StringIds.h"
 
+#include <QApplication>
 #include <QPushButton>
 #include <QSignalSpy>
 
@@ -85,6 +86,64 @@ TEST_F(CountedByUsers, PlusStoresTheTypedName)
     RefuseInserts("t4", true);
     EXPECT_EQ(m_dlg->AddCountedByUser(QStringLiteral("Eve"), TRUE), -1);
     RefuseInserts("t4", false);
+}
+
+// Typing another letter case renames the stored user however the focus
+// leaves the combo for the button: the combo must not put the stored
+// spelling back before the button reads the name.
+TEST_F(CountedByUsers, ATypedLetterCaseSurvivesTheFocusLeavingTheCombo)
+{
+    enum How { ClickThroughWindow, TabThenSpace };
+    struct Case {
+        const char* name;
+        const char* typed;
+        int button;
+        How how;
+        QStringList stored;  // t4 by row id afterwards
+    };
+    const Case cases[] = {
+        {"+ clicked", "BOB", IDC_ADD_USER, ClickThroughWindow, {"Ann", "BOB"}},
+        {"Tab then Space on +", "bOB", IDC_ADD_USER, TabThenSpace, {"Ann", "bOB"}},
+        {"DONE clicked", "ANN", IDC_DONE, ClickThroughWindow, {"ANN", "Bob"}},
+        {"the stored spelling", "Bob", IDC_ADD_USER, ClickThroughWindow, {"Ann", "Bob"}},
+        {"a prefix of a stored name", "bo", IDC_ADD_USER, TabThenSpace, {"Ann", "Bob", "bo"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Exec(QStringLiteral("UPDATE t1 SET f2=NULL"));
+        Exec(QStringLiteral("DELETE FROM t4"));
+        AddUser(QStringLiteral("Ann"));
+        AddUser(QStringLiteral("Bob"));
+        Open(kUS);
+        m_dlg->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_dlg.get()));
+        QLineEdit* edit = CountedBy()->lineEdit();
+        edit->setFocus(Qt::MouseFocusReason);
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
+        for (const QChar ch : QString::fromUtf8(c.typed)) {
+            QTest::keyClick(edit, ch.toLatin1());
+            // What the completion adds is not typed.
+            if (edit->hasSelectedText())
+                QTest::keyClick(edit, Qt::Key_Delete);
+        }
+        ASSERT_EQ(CountedBy()->currentText(), QString::fromUtf8(c.typed));
+
+        auto* button = Ctl<QPushButton>(c.button);
+        MessageBoxScript boxes;
+        if (c.how == ClickThroughWindow) {
+            QTest::mouseClick(m_dlg->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                              button->mapTo(m_dlg.get(), button->rect().center()));
+        } else {
+            QTest::keyClick(edit, Qt::Key_Tab);
+            ASSERT_EQ(QApplication::focusWidget(), button);
+            QTest::keyClick(button, Qt::Key_Space);
+        }
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(edit->hasFocus()) << "the focus left the combo";
+        EXPECT_EQ(Texts(QStringLiteral("SELECT f1 FROM t4 ORDER BY f0")), c.stored);
+        EXPECT_TRUE(boxes.Beeps().isEmpty());
+    }
 }
 
 // A name whose insert failed stays in the list, unstored: the next name must

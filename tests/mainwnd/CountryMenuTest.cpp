@@ -10,10 +10,12 @@
 #include "storage/SettingsStore.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTest>
 #include <QTreeWidget>
 
 namespace {
@@ -106,6 +108,52 @@ TEST_F(GermanUser, TheDefaultItemNamesTheUsersCountry)
     QAction* own = m_dlg->Command(ID_VIEW_COUNTRY_DEFAULT);
     EXPECT_EQ(own->text(), QStringLiteral("&Default (Germany)"));
     EXPECT_TRUE(own->isEnabled());
+}
+
+// Every item of the menu is reached by the keyboard on the real menu:
+// "&Default" by its letter, the letter popups by theirs, and the popup of
+// the letter that "&Default" takes with the arrow keys.
+TEST_F(GermanUser, EveryCountryItemIsReachedByKeys)
+{
+    struct Case {
+        const char* name;
+        int language;
+        QList<QKeyCombination> keys;  // after the View menu opened
+        const char16_t* letterKey;    // typed last, when not null
+        DWORD country;
+    };
+    const Case cases[] = {
+        {"the letter of Default", 1033, {Qt::Key_C}, u"d", 0},
+        {"a letter popup by its letter", 1033, {Qt::Key_C, Qt::Key_J, Qt::Key_Return}, nullptr, 0x10001},
+        {"the popup of Default's letter by the arrows", 1033,
+         {Qt::Key_C, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Right, Qt::Key_Return}, nullptr, 45},
+        {"the letter of Default in Russian", 1049, {Qt::Key_C}, u"п", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(gStrings.LoadLanguage(c.language));
+        Open(1);
+        m_dlg->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_dlg.get()));
+        QTest::keyClick(m_dlg.get(), Qt::Key_V, Qt::AltModifier);
+        for (const QKeyCombination key : c.keys) {
+            QWidget* popup = QApplication::activePopupWidget();
+            ASSERT_NE(popup, nullptr);
+            QTest::keyClick(popup, key.key(), key.keyboardModifiers());
+        }
+        if (c.letterKey) {
+            QWidget* popup = QApplication::activePopupWidget();
+            ASSERT_EQ(popup, Countries());
+            QTest::sendKeyEvent(QTest::Click, popup, Qt::Key_unknown, QString::fromUtf16(c.letterKey), Qt::NoModifier);
+        }
+        QCoreApplication::processEvents();
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "the item was chosen";
+        EXPECT_EQ(m_app.Currency().GetCountryCode(), c.country);
+        // No popup shows, no item is left chosen but not applied.
+        while (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+    }
+    ASSERT_TRUE(gStrings.LoadLanguage(1033));
 }
 
 TEST_F(UserOfUnknownCountry, TheDefaultItemIsGreyed)

@@ -5,6 +5,7 @@
 #include "MainWndFixture.h"
 
 #include "app/EventLogCapture.h"
+#include "common/DesktopFolder.h"
 #include "common/FileModes.h"
 
 #include "app/DelayedOpRunner.h"
@@ -244,6 +245,20 @@ TEST_F(EventLogCommands, AnUnwritableFolderShowsTheBoxWithTheFolderAndTheError)
     EXPECT_TRUE(ReportFilesLeft().isEmpty());
     if (::geteuid() != 0)
         SetMode(folder, 0755);
+}
+
+TEST_F(EventLogCommands, TheFolderBrowserStartsOnTheDesktopOrInTheHome)
+{
+    for (const bool desktopExists : {true, false}) {
+        SCOPED_TRACE(desktopExists ? "desktop folder" : "no desktop folder");
+        const ScopedDesktopFolder desktop(QString(), desktopExists);
+        m_dialogs.Answer(FileDialogAnswer::Cancelled);
+        m_dlg->Command(ID_HELP_EXPORT_EVENT_LOG)->trigger();
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(m_dialogs.Requests().isEmpty());
+        EXPECT_EQ(m_dialogs.Requests().last().directory.toStdString(),
+                  (desktopExists ? desktop.Path() : QDir::homePath()).toStdString());
+    }
 }
 
 TEST_F(EventLogCommands, FolderBrowserCancelEndsQuietlyAndItsFailureBeeps)

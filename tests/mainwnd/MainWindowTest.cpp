@@ -609,6 +609,9 @@ protected:
         EXPECT_TRUE(m_dlg->GetWindowAndWorkAreaSize(window, work));
         return m_dlg->pos() + QPoint(window.width() / 2, window.height() / 2);
     }
+    // The centre of a work area as Centre() counts it: left plus half the
+    // width, not QRect::center(), which is half a pixel left of it.
+    static QPoint CentreOf(const QRect& work) { return work.topLeft() + QPoint(work.width() / 2, work.height() / 2); }
     // Before a window is first shown its frame is only estimated, so its
     // centre may miss by part of a title bar.
     static void ExpectNear(const QPoint& a, const QPoint& b)
@@ -631,7 +634,7 @@ TEST_F(MainWindowPosition, TheWindowReturnsToTheMonitorItWasLastOn)
 {
     // First run: centred on the monitor the program started on.
     Open(kUS);
-    ExpectNear(Centre(), m_primary.rcWork.center());
+    ExpectNear(Centre(), CentreOf(m_primary.rcWork));
 
     // Moved to the monitor on the left and closed: its centre is kept, the
     // negative coordinate as its 32-bit pattern.
@@ -644,7 +647,7 @@ TEST_F(MainWindowPosition, TheWindowReturnsToTheMonitorItWasLastOn)
 
     // Next run: centred in the work area of that monitor.
     Open(kUS);
-    ExpectNear(Centre(), m_left.rcWork.center());
+    ExpectNear(Centre(), CentreOf(m_left.rcWork));
     QList<MONITOR_DBG_INFO> monitors;
     ASSERT_TRUE(m_dlg->GetMonitorsInfo(monitors));
     ASSERT_EQ(monitors.size(), 2);
@@ -655,7 +658,7 @@ TEST_F(MainWindowPosition, TheWindowReturnsToTheMonitorItWasLastOn)
     m_dlg.reset();
     SetMonitors({m_primary});
     Open(kUS);
-    ExpectNear(Centre(), m_primary.rcWork.center());
+    ExpectNear(Centre(), CentreOf(m_primary.rcWork));
 }
 
 TEST_F(MainWindowPosition, AnUnreadableSavedPointFallsBackToTheStartUpMonitor)
@@ -664,7 +667,7 @@ TEST_F(MainWindowPosition, AnUnreadableSavedPointFallsBackToTheStartUpMonitor)
     LogCapture log;
     Open(kUS);
     EXPECT_EQ(log.Texts().filter(QStringLiteral("[965] r=-1")).size(), 1);
-    ExpectNear(Centre(), m_primary.rcWork.center());
+    ExpectNear(Centre(), CentreOf(m_primary.rcWork));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "storage/DbLocation.h"
 
 #include "foundation/LastError.h"
+#include "common/DesktopFolder.h"
 #include "storage/HistoryFixtures.h"
 
 #include <gtest/gtest.h>
@@ -66,6 +67,33 @@ TEST(DbLocation, DatabaseAndHistoryPathsFallBackToTheProgramDataFolder)
     EXPECT_EQ(GetHistoryDbPath(missing), programData + QStringLiteral("/VNT_pelkora_db.plkradb"));
     EXPECT_EQ(GetHistoryDbPath(QString()), programData + QStringLiteral("/VNT_pelkora_db.plkradb"));
     EXPECT_EQ(GetV11HistoryPath(QString()), programData + QStringLiteral("/PelkoraHistoryData"));
+}
+
+// Files proposed on the desktop must be writable where they are proposed:
+// a desktop folder that does not exist gives way to the home folder.
+TEST(DbLocation, TheDesktopFolderIsTheNamedOneWhenItExistsElseTheHome)
+{
+    const struct {
+        const char* name;
+        const char* named;  // by user-dirs.dirs; "": ~/Desktop
+        bool exists;
+        bool home;
+    } cases[] = {
+        {"no desktop folder", "", false, true},
+        {"~/Desktop", "", true, false},
+        {"the folder user-dirs names", "Bureau", true, false},
+        {"the folder user-dirs names is missing", "Bureau", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ScopedDesktopFolder desktop(QString::fromUtf8(c.named), c.exists);
+        EXPECT_EQ(GetSpecialFolderPath(CSIDL_DESKTOPDIRECTORY).toStdString(),
+                  (c.home ? QDir::homePath() : desktop.Path()).toStdString());
+    }
+    // Named but missing, beside an existing ~/Desktop: the desktop is the named one.
+    const ScopedDesktopFolder plain(QString(), true);
+    const ScopedDesktopFolder named(QStringLiteral("Bureau"), false);
+    EXPECT_EQ(GetSpecialFolderPath(CSIDL_DESKTOPDIRECTORY).toStdString(), QDir::homePath().toStdString());
 }
 
 TEST(LoadV11History, ReadsWholeRecordsOnly)
