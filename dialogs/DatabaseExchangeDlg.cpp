@@ -79,7 +79,9 @@ void CDatabaseExchangeDlg::CreatePathControls(int pathId, QWidget* parent)
     m_pathEdit->setMinimumWidth(m_pathEdit->fontMetrics().averageCharWidth() * 48);
     // A file dropped on the edit is the dialog's to handle.
     m_pathEdit->setAcceptDrops(false);
-    m_browse = new QPushButton(QStringLiteral("&Browse..."), parent);
+    m_pathLabel = new QLabel(tr("&Path:"), parent);
+    m_pathLabel->setBuddy(m_pathEdit);
+    m_browse = new QPushButton(tr("&Browse..."), parent);
     m_browse->setObjectName(QString::number(IDC_BROWSE));
     m_browse->setAutoDefault(false);
 }
@@ -102,7 +104,7 @@ QDialogButtonBox* CDatabaseExchangeDlg::CreateButtons(const QString& okText)
     QPushButton* ok = buttons->addButton(okText, QDialogButtonBox::AcceptRole);
     ok->setObjectName(QString::number(IDOK));
     ok->setDefault(true);
-    QPushButton* cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    QPushButton* cancel = buttons->addButton(tr("Cancel"), QDialogButtonBox::RejectRole);
     cancel->setObjectName(QString::number(IDCANCEL));
     cancel->setAutoDefault(false);
     connect(buttons, &QDialogButtonBox::accepted, this, [this] { OnOK(); });

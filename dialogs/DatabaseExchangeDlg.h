@@ -123,6 +123,7 @@ protected:
 
     const DatabaseDlgServices& Services() const { return m_services; }
 
+    QLabel* m_pathLabel = nullptr;
     QLineEdit* m_pathEdit = nullptr;
     QPushButton* m_browse = nullptr;
     QLineEdit* m_passwordEdit = nullptr;

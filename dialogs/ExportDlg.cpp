@@ -47,28 +47,25 @@ QString CExportDlg::DefaultFileName()
 
 void CExportDlg::BuildControls()
 {
-    setWindowTitle(QStringLiteral("Export Database"));
+    setWindowTitle(tr("Export Database"));
     m_dialogIcon = CreateIconFrame(IDC_DIALOG_ICON, this);
 
-    m_email = new QRadioButton(QStringLiteral("E&mail entire database"), this);
+    m_email = new QRadioButton(tr("E&mail entire database"), this);
     m_email->setObjectName(QString::number(IDC_EMAIL));
-    m_saveToFile = new QRadioButton(QStringLiteral("&Save entire database to a file"), this);
+    m_saveToFile = new QRadioButton(tr("&Save entire database to a file"), this);
     m_saveToFile->setObjectName(QString::number(IDC_SAVE_TO_FILE));
     auto* modes = new QButtonGroup(this);
     modes->addButton(m_email);
     modes->addButton(m_saveToFile);
 
     CreatePathControls(IDC_PATH, this);
-    auto* pathLabel = new QLabel(QStringLiteral("&Path:"), this);
-    pathLabel->setBuddy(m_pathEdit);
 
-    m_encrypt = new QCheckBox(QStringLiteral("Encr&ypt exported database with a password:"), this);
+    m_encrypt = new QCheckBox(tr("Encr&ypt exported database with a password:"), this);
     m_encrypt->setObjectName(QString::number(IDC_ENCRYPT));
     CreatePasswordControls(this);
 
     m_infoIcon = CreateIconFrame(IDC_INFO_ICON, this);
-    m_warning = new QLabel(QStringLiteral("Make sure to memorize the password. Password recovery is not available!"),
-                           this);
+    m_warning = new QLabel(tr("Make sure to memorize the password. Password recovery is not available!"), this);
     m_warning->setObjectName(QString::number(IDC_WARNING));
     m_warning->setTextFormat(Qt::PlainText);
     SetNoteColour(m_warning);
@@ -82,7 +79,7 @@ void CExportDlg::BuildControls()
     const int indent = m_email->sizeHint().height();
     auto* pathRow = new QHBoxLayout;
     pathRow->setContentsMargins(indent, 0, 0, 0);
-    pathRow->addWidget(pathLabel);
+    pathRow->addWidget(m_pathLabel);
     pathRow->addWidget(m_pathEdit, 1);
     pathRow->addWidget(m_browse);
     auto* passwordRow = new QHBoxLayout;
@@ -111,7 +108,7 @@ void CExportDlg::BuildControls()
     auto* layout = new QVBoxLayout(this);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addLayout(body);
-    layout->addWidget(CreateButtons(QStringLiteral("&EXPORT")));
+    layout->addWidget(CreateButtons(tr("&EXPORT")));
 
     connect(m_email, &QRadioButton::clicked, this, [this] { OnBnClickedEmail(); });
     connect(m_saveToFile, &QRadioButton::clicked, this, [this] { OnBnClickedSaveToFile(); });

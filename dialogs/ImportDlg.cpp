@@ -76,12 +76,12 @@ bool CImportDlg::MatchesConfirmationPhrase(const QString& typed)
 
 void CImportDlg::BuildControls()
 {
-    setWindowTitle(QStringLiteral("Import Database"));
+    setWindowTitle(tr("Import Database"));
     m_dialogIcon = CreateIconFrame(IDC_DIALOG_ICON, this);
 
-    m_importBlank = new QRadioButton(QStringLiteral("Import a blan&k database"), this);
+    m_importBlank = new QRadioButton(tr("Import a blan&k database"), this);
     m_importBlank->setObjectName(QString::number(IDC_IMPORT_BLANK));
-    m_importFile = new QRadioButton(QStringLiteral("&Import entire database from a file"), this);
+    m_importFile = new QRadioButton(tr("&Import entire database from a file"), this);
     m_importFile->setObjectName(QString::number(IDC_IMPORT_FILE));
     auto* modes = new QButtonGroup(this);
     modes->addButton(m_importBlank);
@@ -90,10 +90,10 @@ void CImportDlg::BuildControls()
     m_confirmation = new QLineEdit(this);
     m_confirmation->setObjectName(QString::number(IDC_CONFIRMATION));
     m_confirmation->setAcceptDrops(false);
-    auto* confirmationLabel = new QLabel(QStringLiteral("Confirm&ation:"), this);
+    auto* confirmationLabel = new QLabel(tr("Confirm&ation:"), this);
     confirmationLabel->setBuddy(m_confirmation);
     // The hint shows the phrase the check compares with.
-    m_hint = new QLabel(QStringLiteral("Type \"%1\" to confirm").arg(ConfirmationPhrase().toUpper()), this);
+    m_hint = new QLabel(tr("Type \"%1\" to confirm").arg(ConfirmationPhrase().toUpper()), this);
     m_hint->setObjectName(QString::number(IDC_CONFIRMATION_HINT));
     m_hint->setTextFormat(Qt::PlainText);
     SetNoteColour(m_hint);
@@ -102,18 +102,17 @@ void CImportDlg::BuildControls()
     m_hint->setSizePolicy(hintPolicy);
 
     CreatePathControls(IDC_PATH, this);
-    auto* pathLabel = new QLabel(QStringLiteral("&Path:"), this);
-    pathLabel->setBuddy(m_pathEdit);
     CreatePasswordControls(this);
-    auto* passwordLabel = new QLabel(QStringLiteral("Pass&word:"), this);
+    auto* passwordLabel = new QLabel(tr("Pass&word:"), this);
     passwordLabel->setBuddy(m_passwordEdit);
 
     m_warningIcon = CreateIconFrame(IDC_WARNING_ICON, this);
-    // The link takes the colour of the whole warning (a label's links ignore its palette).
-    m_exportLink = new LinkLabel(QStringLiteral("Importing will override your current database. Make sure to "
-                                             "<a href=\"export\" style=\"color: %1;\">export it</a> first!")
-                                  .arg(kExportLinkColour.name()),
-                              this);
+    // The text marks its link with a bare <a>; the link's target is added here, and
+    // the colour of the whole warning (a label's links ignore its palette).
+    QString linkText = tr("Importing will override your current database. Make sure to <a>export it</a> first!");
+    linkText.replace(QStringLiteral("<a>"),
+                     QStringLiteral("<a href=\"export\" style=\"color: %1;\">").arg(kExportLinkColour.name()));
+    m_exportLink = new LinkLabel(linkText, this);
     m_exportLink->setObjectName(QString::number(IDC_EXPORT_LINK));
     m_exportLink->setTextFormat(Qt::RichText);
     m_exportLink->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
@@ -130,7 +129,7 @@ void CImportDlg::BuildControls()
     fields->addWidget(m_hint, 1, 1);
     auto* fileFields = new QGridLayout;
     fileFields->setContentsMargins(indent, 0, 0, 0);
-    fileFields->addWidget(pathLabel, 0, 0);
+    fileFields->addWidget(m_pathLabel, 0, 0);
     fileFields->addWidget(m_pathEdit, 0, 1);
     fileFields->addWidget(m_browse, 0, 2);
     fileFields->addWidget(passwordLabel, 1, 0);
@@ -159,7 +158,7 @@ void CImportDlg::BuildControls()
     layout->addLayout(body);
     layout->addSpacing(indent / 2);
     layout->addLayout(warningRow);
-    layout->addWidget(CreateButtons(QStringLiteral("I&MPORT")));
+    layout->addWidget(CreateButtons(tr("I&MPORT")));
 
     connect(m_importBlank, &QRadioButton::clicked, this, [this] { OnBnClickedImportBlank(); });
     connect(m_importFile, &QRadioButton::clicked, this, [this] { OnBnClickedImportFile(); });

@@ -23,6 +23,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateEdit>
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -80,19 +81,26 @@ struct FilterRow {
     int label;
     int compare;
     int amount;
-    const char16_t* text;
+    const char* text;  // the label, translated where it is shown
     int error;
 };
 constexpr FilterRow kFilterRows[4] = {
     {CPrevCashCountSel::IDC_LBL_CASH_DRAWER, CPrevCashCountSel::IDC_CMP_CASH_DRAWER,
-     CPrevCashCountSel::IDC_AMT_CASH_DRAWER, u"Cash drawer &amount:", IDS_ERR_FILTER_CASH_DRAWER},
+     CPrevCashCountSel::IDC_AMT_CASH_DRAWER, QT_TRANSLATE_NOOP("CPrevCashCountSel", "Cash drawer &amount:"),
+     IDS_ERR_FILTER_CASH_DRAWER},
     {CPrevCashCountSel::IDC_LBL_TOTAL_COUNTED, CPrevCashCountSel::IDC_CMP_TOTAL_COUNTED,
-     CPrevCashCountSel::IDC_AMT_TOTAL_COUNTED, u"Total co&unted:", IDS_ERR_FILTER_TOTAL_COUNTED},
+     CPrevCashCountSel::IDC_AMT_TOTAL_COUNTED, QT_TRANSLATE_NOOP("CPrevCashCountSel", "Total co&unted:"),
+     IDS_ERR_FILTER_TOTAL_COUNTED},
     {CPrevCashCountSel::IDC_LBL_PETTY_CASH, CPrevCashCountSel::IDC_CMP_PETTY_CASH,
-     CPrevCashCountSel::IDC_AMT_PETTY_CASH, u"&Petty cash:", IDS_ERR_FILTER_PETTY_CASH},
+     CPrevCashCountSel::IDC_AMT_PETTY_CASH, QT_TRANSLATE_NOOP("CPrevCashCountSel", "&Petty cash:"),
+     IDS_ERR_FILTER_PETTY_CASH},
     {CPrevCashCountSel::IDC_LBL_DIFFERENCE, CPrevCashCountSel::IDC_CMP_DIFFERENCE,
-     CPrevCashCountSel::IDC_AMT_DIFFERENCE, u"Di&fference:", IDS_ERR_FILTER_DIFFERENCE},
+     CPrevCashCountSel::IDC_AMT_DIFFERENCE, QT_TRANSLATE_NOOP("CPrevCashCountSel", "Di&fference:"),
+     IDS_ERR_FILTER_DIFFERENCE},
 };
+
+// A filter row's label in the interface language.
+QString FilterLabel(const FilterRow& row) { return QCoreApplication::translate("CPrevCashCountSel", row.text); }
 
 template <size_t N>
 std::vector<COMBO_ROW> ComboRows(const int (&texts)[N])
@@ -161,7 +169,7 @@ CPrevCashCountSel::CPrevCashCountSel(const PREV_COUNTS_SOURCES& sources, QWidget
     m_srch.prstAs = -1;
     m_sets[0] = kDefaultPrintableSet;
     m_sets[1] = kDefaultCsvSet;
-    setWindowTitle(QStringLiteral("Select Previous Cash Counts"));
+    setWindowTitle(tr("Select Previous Cash Counts"));
 }
 
 CPrevCashCountSel::~CPrevCashCountSel()
@@ -212,16 +220,16 @@ void CPrevCashCountSel::BuildControls()
     m_range = combo(IDC_RANGE, false);
     m_from = picker(IDC_FROM);
     m_to = picker(IDC_TO);
-    m_moreOptions = new QPushButton(QStringLiteral("&More Options"), this);
+    m_moreOptions = new QPushButton(tr("&More Options"), this);
     named(m_moreOptions, IDC_MORE_OPTIONS);
     m_moreOptions->setAutoDefault(false);
 
     auto* top = new QGridLayout;
-    top->addWidget(label(QStringLiteral("&Range:"), m_range, -1), 0, 0);
+    top->addWidget(label(tr("&Range:"), m_range, -1), 0, 0);
     top->addWidget(m_range, 0, 1, 1, 2);
-    top->addWidget(label(QStringLiteral("&From:"), m_from, IDC_LBL_FROM), 1, 0);
+    top->addWidget(label(tr("&From:"), m_from, IDC_LBL_FROM), 1, 0);
     top->addWidget(m_from, 1, 1);
-    top->addWidget(label(QStringLiteral("&To:"), m_to, IDC_LBL_TO), 2, 0);
+    top->addWidget(label(tr("&To:"), m_to, IDC_LBL_TO), 2, 0);
     top->addWidget(m_to, 2, 1);
     top->addWidget(m_moreOptions, 3, 1, 1, 2, Qt::AlignRight);
     top->setColumnStretch(2, 1);
@@ -239,23 +247,23 @@ void CPrevCashCountSel::BuildControls()
         return w;
     };
     m_countedBy = combo(IDC_COUNTED_BY, true);
-    options->addWidget(optional(label(QStringLiteral("Counted b&y:"), m_countedBy, IDC_LBL_COUNTED_BY)), 0, 0);
+    options->addWidget(optional(label(tr("Counted b&y:"), m_countedBy, IDC_LBL_COUNTED_BY)), 0, 0);
     options->addWidget(optional(m_countedBy), 0, 1, 1, 2);
     for (int i = 0; i < 4; ++i) {
         const FilterRow& row = kFilterRows[i];
         m_compare[i] = combo(row.compare, false);
         m_amount[i] = new QLineEdit(this);
         named(m_amount[i], row.amount);
-        options->addWidget(optional(label(QString::fromUtf16(row.text), m_compare[i], row.label)), 1 + i, 0);
+        options->addWidget(optional(label(FilterLabel(row), m_compare[i], row.label)), 1 + i, 0);
         options->addWidget(optional(m_compare[i]), 1 + i, 1);
         options->addWidget(optional(m_amount[i]), 1 + i, 2);
     }
     m_include = combo(IDC_INCLUDE, false);
-    options->addWidget(optional(label(QStringLiteral("Incl&ude:"), m_include, IDC_LBL_INCLUDE)), 5, 0);
+    options->addWidget(optional(label(tr("Incl&ude:"), m_include, IDC_LBL_INCLUDE)), 5, 0);
     options->addWidget(optional(m_include), 5, 1, 1, 2);
-    m_denomNames = check(QStringLiteral("Display &denomination names instead of amounts"), IDC_DENOM_NAMES);
-    m_currencySymbols = check(QStringLiteral("Display currency &symbols"), IDC_CURRENCY_SYMBOLS);
-    m_coinBanknote = check(QStringLiteral("Add co&in vs banknote distinction"), IDC_COIN_BANKNOTE);
+    m_denomNames = check(tr("Display &denomination names instead of amounts"), IDC_DENOM_NAMES);
+    m_currencySymbols = check(tr("Display currency &symbols"), IDC_CURRENCY_SYMBOLS);
+    m_coinBanknote = check(tr("Add co&in vs banknote distinction"), IDC_COIN_BANKNOTE);
     options->addWidget(optional(m_denomNames), 6, 0, 1, 3);
     options->addWidget(optional(m_currencySymbols), 7, 0, 1, 3);
     options->addWidget(optional(m_coinBanknote), 8, 0, 1, 3);
@@ -263,13 +271,15 @@ void CPrevCashCountSel::BuildControls()
 
     m_presentAs = combo(IDC_PRESENT_AS, false);
     auto* present = new QHBoxLayout;
-    present->addWidget(label(QStringLiteral("Pr&esent As:"), m_presentAs, IDC_LBL_PRESENT_AS));
+    present->addWidget(label(tr("Pr&esent As:"), m_presentAs, IDC_LBL_PRESENT_AS));
     present->addWidget(m_presentAs, 1);
-    m_openForViewing = check(QStringLiteral("Open file for &viewing"), IDC_OPEN_FOR_VIEWING);
-    m_latestFirst = check(QStringLiteral("Present counts from the &latest to the oldest"), IDC_LATEST_FIRST);
+    m_openForViewing = check(tr("Open file for &viewing"), IDC_OPEN_FOR_VIEWING);
+    m_latestFirst = check(tr("Present counts from the &latest to the oldest"), IDC_LATEST_FIRST);
 
     auto* buttons = new QDialogButtonBox(this);
     QPushButton* ok = buttons->addButton(QDialogButtonBox::Ok);
+    // Qt's own Russian leaves the button in Latin letters.
+    ok->setText(tr("OK"));
     named(ok, IDOK);
     ok->setDefault(true);
     QPushButton* cancel = buttons->addButton(QDialogButtonBox::Cancel);
@@ -353,7 +363,7 @@ BOOL CPrevCashCountSel::OnInitDialog()
 
     const QString valueFor = gStrings.GetString(IDS_ACC_VALUE_FOR);
     for (int i = 0; i < 4; ++i) {
-        QString name = QString::fromUtf16(kFilterRows[i].text);
+        QString name = FilterLabel(kFilterRows[i]);
         name.remove(QLatin1Char('&')).remove(QLatin1Char(':'));
         m_accNames.SetAccessibleName(this, kFilterRows[i].amount, valueFor + u' ' + name);
     }

@@ -1,6 +1,7 @@
 #include "ExchangeDlgFixture.h"
 
 #include "app/FileDialogSeam.h"
+#include "common/InterfaceLanguage.h"
 #include "dialogs/ImportDlg.h"
 #include "foundation/ErrorText.h"
 #include "foundation/LogCapture.h"
@@ -293,6 +294,30 @@ TEST_F(ImportDlgTest, TheExportLinkEndsTheDialogByMouseOrKeyboard)
               I::kExportFirstResult);
     EXPECT_TRUE(boxes.Boxes().isEmpty());
     EXPECT_EQ(m_ops.calls, 0);
+}
+
+// The Russian texts keep the phrase to type, untranslated, and the link that
+// leads to the export (the program adds its target to the translated text).
+TEST_F(ImportDlgTest, UnderRussianTheHintQuotesThePhraseAndTheLinkLeadsToTheExport)
+{
+    const ScopedRussianInterface russian;
+    ASSERT_TRUE(russian.Loaded());
+    MessageBoxScript boxes;
+    EXPECT_EQ(RunImport([](CImportDlg& dlg) {
+                  const QString hint = Ctl<QLabel>(dlg, I::IDC_CONFIRMATION_HINT)->text();
+                  EXPECT_TRUE(hint.contains(QStringLiteral("\"GGENJL DSVWA\""))) << hint.toStdString();
+                  EXPECT_FALSE(hint.contains(QStringLiteral("Type"))) << hint.toStdString();
+                  QApplication::setActiveWindow(&dlg);
+                  EXPECT_TRUE(QTest::qWaitForWindowActive(&dlg));
+                  QLabel* link = Ctl<QLabel>(dlg, I::IDC_EXPORT_LINK);
+                  EXPECT_FALSE(link->text().contains(QStringLiteral("override")));
+                  for (int i = 0; i < 20 && dlg.focusWidget() != link; ++i)
+                      QTest::keyClick(dlg.focusWidget() ? dlg.focusWidget() : &dlg, Qt::Key_Tab);
+                  ASSERT_EQ(dlg.focusWidget(), link);
+                  QTest::keyClick(link, Qt::Key_Return);
+              }),
+              I::kExportFirstResult);
+    EXPECT_TRUE(boxes.Boxes().isEmpty());
 }
 
 TEST_F(ImportDlgTest, BrowseOpensAnExistingFile)

@@ -13,8 +13,12 @@
 #include "app/ProcessLauncher.h"
 #include "app/ReportWindow.h"
 #include "common/InterfaceLanguage.h"
+#include "dialogs/ExportDlg.h"
+#include "dialogs/ImportDlg.h"
+#include "dialogs/PrevCashCountSel.h"
 #include "dialogs/SettingsDenoms.h"
 #include "dialogs/SettingsSheet.h"
+#include "foundation/StringIds.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -31,7 +35,25 @@ namespace {
 const QStringList kAllowed{QStringLiteral("Pelkora"), QStringLiteral("Vontaro"), QStringLiteral("Quendal"),
                            QStringLiteral("CSV"),     QStringLiteral("UTF"),     QStringLiteral("Unicode"),
                            QStringLiteral("ANSI"),    QStringLiteral("PBKDF2"),  QStringLiteral("HTML"),
-                           QStringLiteral("Windows"), QStringLiteral("Stamps"),  QStringLiteral("Bob")};
+                           QStringLiteral("Windows"), QStringLiteral("Stamps"),  QStringLiteral("Bob"),
+                           QStringLiteral("MS Excel")};
+
+// The allowed words, and those of the import's confirmation phrase: both
+// languages ask for the same phrase, and the hint shows it in capitals.
+QStringList Allowed()
+{
+    QStringList allowed = kAllowed;
+    allowed += gStrings.GetString(IDS_CONFIRM_PHRASE).toUpper().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    return allowed;
+}
+
+// The buttons that bring a dialog into its other states, clicked one after
+// the other: more options, the other mode, a warning that shows.
+const std::map<QString, std::vector<int>> kOtherStates{
+    {QStringLiteral("CPrevCashCountSel"), {CPrevCashCountSel::IDC_MORE_OPTIONS}},
+    {QStringLiteral("CExportDlg"), {CExportDlg::IDC_EMAIL, CExportDlg::IDC_ENCRYPT}},
+    {QStringLiteral("CImportDlg"), {CImportDlg::IDC_IMPORT_BLANK}},
+};
 
 class RussianInterface : public PettyCashFixture {
 protected:
@@ -46,7 +68,7 @@ protected:
     {
         for (QMenu* popup : w->findChildren<QMenu*>())
             emit popup->aboutToShow();
-        m_left[window] += EnglishTextsLeft(w, kAllowed);
+        m_left[window] += EnglishTextsLeft(w, Allowed());
         m_left[window] += MnemonicClashes(w);
         m_left[window] += ClippedTexts(w);
         m_walked << window;
@@ -57,7 +79,7 @@ protected:
         for (const PopupMenuScript::Shown& menu : popups.Menus()) {
             std::map<QChar, QStringList> keys;
             for (const PopupMenuScript::Item& item : menu.items) {
-                if (HasEnglish(item.text, kAllowed))
+                if (HasEnglish(item.text, Allowed()))
                     m_left[window] << QStringLiteral("popup menu %1: \"%2\"").arg(menu.name, item.text);
                 AddMnemonic(keys, item.text);
             }
@@ -84,12 +106,33 @@ protected:
                 if (auto* denoms = qobject_cast<CSettingsDenoms*>(page))
                     WalkDenominationsPage(*denoms);
             }
-            m_left[name] += EnglishTextsLeft(sheet, kAllowed);
+            m_left[name] += EnglishTextsLeft(sheet, Allowed());
             m_walked << name;
         } else {
             Walk(name, &dlg);
+            WalkOtherStates(name, dlg);
         }
         return IDCANCEL;
+    }
+
+    // Each other state of a dialog as it shows: its keys apart, its texts whole.
+    void WalkOtherStates(const QString& name, CDialog& dlg)
+    {
+        const auto states = kOtherStates.find(name);
+        if (states == kOtherStates.end())
+            return;
+        for (const int id : states->second) {
+            auto* button = dlg.findChild<QAbstractButton*>(QString::number(id));
+            if (!button) {
+                ADD_FAILURE() << name.toStdString() << " has no button " << id;
+                continue;
+            }
+            button->click();
+            QCoreApplication::processEvents();
+            m_left[name] += MnemonicClashes(&dlg);
+            m_left[name] += ClippedTexts(&dlg);
+        }
+        m_left[name].removeDuplicates();
     }
 
     void WalkDenominationsPage(CSettingsDenoms& page)
