@@ -208,18 +208,20 @@ void CIEPrintDlg::BuildControls()
     m_menuBar = new QMenuBar(this);
     m_menuBar->setObjectName(QStringLiteral("168"));
     m_menuBar->setNativeMenuBar(false);
-    QMenu* file = m_menuBar->addMenu(QStringLiteral("&File"));
-    AddCommand(file, ID_REPORT_PRINT_PREVIEW, QStringLiteral("Print &Preview"));
+    // Translated under the class's bare name (tr() would look them up under
+    // the name with its namespace, which the translation file does not use).
+    QMenu* file = m_menuBar->addMenu(QCoreApplication::translate("CIEPrintDlg", "&File"));
+    AddCommand(file, ID_REPORT_PRINT_PREVIEW, QCoreApplication::translate("CIEPrintDlg", "Print &Preview"));
     file->addSeparator();
-    AddCommand(file, ID_REPORT_CLOSE, QStringLiteral("&Close"));
-    QMenu* view = m_menuBar->addMenu(QStringLiteral("&View"));
-    AddCommand(view, ID_REPORT_ZOOM_IN, QStringLiteral("Zoom &In\tCtrl++"));
-    AddCommand(view, ID_REPORT_ZOOM_OUT, QStringLiteral("Zoom &Out\tCtrl+-"));
+    AddCommand(file, ID_REPORT_CLOSE, QCoreApplication::translate("CIEPrintDlg", "&Close"));
+    QMenu* view = m_menuBar->addMenu(QCoreApplication::translate("CIEPrintDlg", "&View"));
+    AddCommand(view, ID_REPORT_ZOOM_IN, QCoreApplication::translate("CIEPrintDlg", "Zoom &In\tCtrl++"));
+    AddCommand(view, ID_REPORT_ZOOM_OUT, QCoreApplication::translate("CIEPrintDlg", "Zoom &Out\tCtrl+-"));
     view->addSeparator();
-    AddCommand(view, ID_REPORT_RESET_ZOOM, QStringLiteral("&Reset Zoom\tCtrl+0"));
-    AddCommand(m_menuBar, ID_REPORT_PRINT_MENU, QStringLiteral("&Print"));
+    AddCommand(view, ID_REPORT_RESET_ZOOM, QCoreApplication::translate("CIEPrintDlg", "&Reset Zoom\tCtrl+0"));
+    AddCommand(m_menuBar, ID_REPORT_PRINT_MENU, QCoreApplication::translate("CIEPrintDlg", "&Print"));
     AddCommand(nullptr, ID_REPORT_PRINT, QString());
-    AddCommand(nullptr, ID_REPORT_COPY, QStringLiteral("&Copy\tCtrl+C"));
+    AddCommand(nullptr, ID_REPORT_COPY, QCoreApplication::translate("CIEPrintDlg", "&Copy\tCtrl+C"));
     ConnectPopupCommandUpdates(this, m_menuBar);
 
     m_browser = new CExplorer1(this);

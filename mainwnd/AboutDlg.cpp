@@ -47,6 +47,7 @@ consteval std::array<char16_t, N> Obfuscate(const char16_t (&text)[N])
 }
 
 constexpr auto kSpecialBuildNote = Obfuscate(u" - Special Build");
+constexpr auto kSpecialBuildNoteRu = Obfuscate(u" - специальная сборка");
 
 #ifdef PELKORA_SPECIAL_BUILD
 constexpr bool kIsSpecialBuild = true;
@@ -89,10 +90,13 @@ CAboutDlg::~CAboutDlg() { m_dragger.Detach(); }
 QString CAboutDlg::VersionText(int packageState, bool specialBuild)
 {
     QString text = FormatString(gStrings.GetString(IDS_VERSION), kProgramVersion);
-    text += FormatString(u"\t [%s]", packageState == 2 ? u"Windows Store" : u"Desktop");
+    text += FormatString(u"\t [%s]", packageState == 2 ? tr("Windows Store") : tr("Desktop"));
     if (specialBuild) {
+        // The note stays out of the translation, whose texts lie plain in the
+        // program file; it follows the string array's language (7: Russian).
+        const bool russian = gStrings.GetUiCountryCode() == 7;
         QString note;
-        DecodeObfuscatedString(kSpecialBuildNote.data(), kNoteKey, note);
+        DecodeObfuscatedString(russian ? kSpecialBuildNoteRu.data() : kSpecialBuildNote.data(), kNoteKey, note);
         text += note;
     }
     return text;
@@ -119,13 +123,13 @@ void CAboutDlg::BuildControls()
     bannerLayout->addWidget(m_version);
     bannerLayout->addStretch(1);
 
-    auto* group = new QGroupBox(QStringLiteral("System Information"), this);
+    auto* group = new QGroupBox(tr("System Information"), this);
     auto* groupLayout = new QVBoxLayout(group);
     m_description = new QPlainTextEdit(group);
     m_description->setObjectName(QString::number(IDC_SYSTEM_INFO));
     m_description->setReadOnly(true);
     m_description->setMinimumHeight(m_description->fontMetrics().lineSpacing() * 7);
-    auto* copy = new QPushButton(QStringLiteral("&Copy"), group);
+    auto* copy = new QPushButton(tr("&Copy"), group);
     copy->setObjectName(QString::number(IDC_COPY));
     copy->setAutoDefault(false);
     connect(copy, &QPushButton::clicked, this, [this] { OnBnClickedCopy(); });
@@ -146,7 +150,7 @@ void CAboutDlg::BuildControls()
     connect(link, &QLabel::linkActivated, this, [this] { OnNMClickWebLink(); });
 
     auto* buttons = new QDialogButtonBox(this);
-    QPushButton* ok = buttons->addButton(QStringLiteral("&OK"), QDialogButtonBox::AcceptRole);
+    QPushButton* ok = buttons->addButton(tr("&OK"), QDialogButtonBox::AcceptRole);
     ok->setObjectName(QString::number(IDOK));
     ok->setDefault(true);
     connect(buttons, &QDialogButtonBox::accepted, this, [this] { OnOK(); });

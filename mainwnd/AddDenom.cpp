@@ -68,7 +68,7 @@ SettingsStore* CAddDenom::Profile() const
 
 void CAddDenom::BuildControls()
 {
-    auto* group = new QGroupBox(QStringLiteral("New Denomination"), this);
+    auto* group = new QGroupBox(tr("New Denomination"), this);
     auto* grid = new QGridLayout(group);
 
     m_iconFrame = new QLabel(group);
@@ -82,7 +82,7 @@ void CAddDenom::BuildControls()
     m_name->setMinimumWidth(m_name->fontMetrics().averageCharWidth() * 30);
     m_kind = new QComboBox(group);
     m_kind->setObjectName(QString::number(IDC_KIND));
-    m_rare = new QCheckBox(QStringLiteral("&Rare amount"), group);
+    m_rare = new QCheckBox(tr("&Rare amount"), group);
     m_rare->setObjectName(QString::number(IDC_RARE));
     m_value = new QLineEdit(group);
     m_value->setObjectName(QString::number(IDC_VALUE));
@@ -97,21 +97,21 @@ void CAddDenom::BuildControls()
         return l;
     };
     grid->addWidget(m_iconFrame, 0, 0, 3, 1, Qt::AlignTop);
-    grid->addWidget(label(QStringLiteral("Na&me:"), m_name), 0, 1);
+    grid->addWidget(label(tr("Na&me:"), m_name), 0, 1);
     grid->addWidget(m_name, 0, 2, 1, 3);
-    grid->addWidget(label(QStringLiteral("&Type:"), m_kind), 1, 1);
+    grid->addWidget(label(tr("&Type:"), m_kind), 1, 1);
     grid->addWidget(m_kind, 1, 2);
     grid->addWidget(m_rare, 1, 3, 1, 2);
-    grid->addWidget(label(QStringLiteral("&Value:"), m_value), 2, 1);
+    grid->addWidget(label(tr("&Value:"), m_value), 2, 1);
     grid->addWidget(m_value, 2, 2);
     grid->addWidget(m_symbol, 2, 3);
     grid->setColumnStretch(4, 1);
 
     auto* buttons = new QDialogButtonBox(this);
-    QPushButton* add = buttons->addButton(QStringLiteral("&ADD"), QDialogButtonBox::AcceptRole);
+    QPushButton* add = buttons->addButton(tr("&ADD"), QDialogButtonBox::AcceptRole);
     add->setObjectName(QString::number(IDOK));
     add->setDefault(true);
-    QPushButton* cancel = buttons->addButton(QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole);
+    QPushButton* cancel = buttons->addButton(tr("&Cancel"), QDialogButtonBox::RejectRole);
     cancel->setObjectName(QString::number(IDCANCEL));
     cancel->setAutoDefault(false);
     connect(buttons, &QDialogButtonBox::accepted, this, [this] { OnOK(); });

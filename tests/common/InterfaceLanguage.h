@@ -96,7 +96,8 @@ inline void CheckMenu(QStringList& out, const QString& where, const QList<QActio
     for (const QAction* a : actions) {
         if (a->isSeparator())
             continue;
-        CheckText(out, where, "menu item", a->text(), allowed);
+        // The accelerator after the tab (Ctrl+N, F1) stays as it is.
+        CheckText(out, where, "menu item", a->text().section(QLatin1Char('\t'), 0, 0), allowed);
         // Qt's own tooltip repeats the text without its mnemonic and dots.
         QString shown = a->text();
         shown.replace(QStringLiteral("&&"), QStringLiteral("\x01")).remove(QLatin1Char('&'));

@@ -3,6 +3,7 @@
 #include "app/MessageBoxSeam.h"
 #include "app/ShellServices.h"
 #include "app/SystemInfo.h"
+#include "common/InterfaceLanguage.h"
 #include "common/ModalLoopStandIn.h"
 #include "foundation/ErrorText.h"
 #include "foundation/LastError.h"
@@ -82,6 +83,15 @@ TEST_F(AboutDlgTest, CaptionTitleAndVersionByPackageState)
     }
     // A special build names itself after the installation kind.
     EXPECT_EQ(CAboutDlg::VersionText(1, true), QStringLiteral("Version 1.3.17\t [Desktop] - Special Build"));
+}
+
+TEST_F(AboutDlgTest, VersionTextInRussianWithTheSpecialBuildNote)
+{
+    const ScopedRussianInterface russian;
+    ASSERT_TRUE(russian.Loaded());
+    EXPECT_EQ(CAboutDlg::VersionText(1, false), QStringLiteral("Версия 1.3.17\t [Настольное приложение]"));
+    EXPECT_EQ(CAboutDlg::VersionText(2, true),
+              QStringLiteral("Версия 1.3.17\t [Магазин Windows] - специальная сборка"));
 }
 
 TEST_F(AboutDlgTest, BoxShowsOneLinePerRowAndCopiesCrLfText)

@@ -6,6 +6,7 @@
 // and a text that has less room than it needs.
 #include "PettyCashFixture.h"
 
+#include "app/DelayedOp.h"
 #include "app/DelayedOpRunner.h"
 #include "app/FileDialogSeam.h"
 #include "app/MessageBoxSeam.h"
@@ -21,12 +22,18 @@
 #include "foundation/StringIds.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
 
+#include <atomic>
+#include <chrono>
 #include <map>
+#include <memory>
 
 namespace {
 
@@ -60,6 +67,7 @@ protected:
     void TearDown() override
     {
         DelayedOpTesting::SetRunnerHook({});
+        DelayedOpTesting::SetWindowShownHook({});
         ManagePrintWindows(2, FALSE, 0);
         PettyCashFixture::TearDown();
     }
@@ -151,6 +159,56 @@ protected:
         WalkShownMenus(QStringLiteral("CSettingsDenoms popup menus"), popups);
     }
 
+    // The report window's context menu, as a right click in the page opens it.
+    void WalkReportContextMenu(QWidget& report)
+    {
+        auto* browser = report.findChild<QWidget*>(QString::number(IDC_REPORT_BROWSER));
+        auto* page = browser ? browser->findChild<QWidget*>(QStringLiteral("qt_scrollarea_viewport")) : nullptr;
+        if (!page) {
+            ADD_FAILURE() << "the report window's page is missing";
+            return;
+        }
+        bool shown = false;
+        QTimer::singleShot(0, &report, [this, &shown] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            shown = true;
+            const QString where = QStringLiteral("CIEPrintDlg context menu");
+            InterfaceLanguageDetail::CheckMenu(m_left[QStringLiteral("CIEPrintDlg")], where, menu->actions(), kAllowed);
+            m_left[QStringLiteral("CIEPrintDlg")] += MenuMnemonicClashes(where, menu->actions());
+            menu->close();
+        });
+        QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(4, 4), page->mapToGlobal(QPoint(4, 4)));
+        QApplication::sendEvent(page, &click);
+        EXPECT_TRUE(shown) << "the report window's context menu did not open";
+    }
+
+    // The wait window of a long job, as the event-log export opens it; the
+    // job lasts until the window has been walked.
+    void WalkWaitWindow(FileDialogScript& files)
+    {
+        auto walked = std::make_shared<std::atomic<bool>>(false);
+        DelayedOpTesting::SetWindowShownHook([this, walked](CDelayedOp& window) {
+            Walk(QStringLiteral("CDelayedOp"), &window);
+            walked->store(true);
+        });
+        DelayedOpTesting::SetRunnerHook([walked](DelayedOpParams& job, int* result) {
+            job.delayMs = 0;
+            job.callback = [walked](CancelState& cancel, StatusLink&, void*, std::intptr_t, std::intptr_t,
+                                    std::intptr_t) {
+                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+                while (!walked->load() && !cancel.IsSet() && std::chrono::steady_clock::now() < until)
+                    QThread::msleep(5);
+                return 0;
+            };
+            return RunDelayedOp(job, result);
+        });
+        files.Answer(FileDialogAnswer::Chosen, {m_dir.path()});
+        m_dlg->Command(ID_HELP_EXPORT_EVENT_LOG)->trigger();
+        QCoreApplication::processEvents();
+    }
+
     std::map<QString, QStringList> m_left;
     QStringList m_walked;
 };
@@ -180,11 +238,14 @@ TEST_F(RussianInterface, DISABLED_EveryWindowAndMenuSpeaksRussian)
     m_dlg->Command(ID_REPORTS_CASH_COUNT_REPORT)->trigger();
     QCoreApplication::processEvents();
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (qobject_cast<CIEPrintDlg*>(w) && w->isVisible())
+        if (qobject_cast<CIEPrintDlg*>(w) && w->isVisible()) {
             Walk(QStringLiteral("CIEPrintDlg"), w);
+            WalkReportContextMenu(*w);
+        }
+    WalkWaitWindow(files);
 
     for (const char* window : {"CPelkoraDlg", "CImportDlg", "CExportDlg", "CPrevCashCountSel", "CAboutDlg",
-                               "CIEPrintDlg", "CAddDenom", "CSettingsDenomsEditFormat"})
+                               "CIEPrintDlg", "CAddDenom", "CSettingsDenomsEditFormat", "CDelayedOp"})
         EXPECT_TRUE(m_walked.contains(QString::fromLatin1(window))) << window << " was not walked";
     for (const auto& [window, texts] : m_left)
         EXPECT_TRUE(texts.isEmpty()) << window.toStdString() << " shows English:\n  "
