@@ -30,8 +30,13 @@ TEST(TestRoot, AKilledChildsRootLiesInsideItsParents)
                 {QStringLiteral("--gtest_also_run_disabled_tests"),
                  QStringLiteral("--gtest_filter=TestRootChild.DISABLED_NamesItsRootUntilKilled")});
     ASSERT_TRUE(child.waitForStarted(10000));
+    // Google Test's own lines come first; the root's line is read whole.
     QByteArray said;
-    while (!said.contains('\n') && child.waitForReadyRead(20000))
+    const auto rootLineRead = [&said] {
+        const qsizetype at = said.indexOf("root=");
+        return at >= 0 && said.indexOf('\n', at) > at;
+    };
+    while (!rootLineRead() && child.waitForReadyRead(20000))
         said += child.readAllStandardOutput();
     ::kill(pid_t(child.processId()), SIGKILL);
     child.waitForFinished();
