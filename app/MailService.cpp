@@ -112,7 +112,7 @@ BOOL SendMailWithAttachment(QWidget* owner, const QString& recipient, const QStr
     case ProcessResult::Exited: result = MailResultOf(r.exitCode); break;
     case ProcessResult::FailedToStart:
         SetLastError(r.error);
-        errorText = GetErrorText(r.error);
+        errorText = GetUserErrorText(r.error);
         return FALSE;
     case ProcessResult::Crashed:
     case ProcessResult::TimedOut:

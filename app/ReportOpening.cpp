@@ -38,7 +38,7 @@ int OpenInAssociatedProgram(const QString& url, QWidget* owner)
     QString text = gStrings.GetString(IDS_ASK_OPEN_REPORT_WITHOUT_PROGRAM);
     text.replace(QStringLiteral("#ECD#"),
                  error > 0x3FFFFFFF ? FormatString(u"0x%X", error) : FormatString(u"%d", int(error)));
-    text.replace(QStringLiteral("#EMSG#"), GetErrorText(error));
+    text.replace(QStringLiteral("#EMSG#"), GetUserErrorText(error));
     text.replace(QStringLiteral("#DEV#"), QString::fromUtf16(kSupportEmail));
     const int answer = ShowMessageBox(owner, text, QString(), MB_YESNOCANCEL | MB_ICONWARNING);
     switch (answer) {

@@ -103,7 +103,7 @@ BOOL OpenWebPage(QWidget* owner, const QString& url, int eventId)
     const DWORD error = GetLastError();
     gEventLog.Log(eventId, "url=\"%s\"", url);
     ShowMessageBox(owner ? owner : BoxOwner(),
-                   FormatString(gStrings.GetString(IDS_ERR_OPEN_URL), url, int(error), GetErrorText(error)), QString(),
+                   FormatString(gStrings.GetString(IDS_ERR_OPEN_URL), url, int(error), GetUserErrorText(error)), QString(),
                    MB_OK | MB_ICONERROR);
     SetLastError(error);
     return FALSE;

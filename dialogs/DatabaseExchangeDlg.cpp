@@ -205,8 +205,8 @@ void CDatabaseExchangeDlg::ShowFailureBox(int captionId, const QString* path, DW
     const QString caption = gStrings.GetString(captionId);
     const QString error = gStrings.GetString(IDS_ERROR_WORD);
     const QString text = path ? FormatString(u"%s\n\n%s\n\n%s: (%d) %s", caption, *path, error, int(code),
-                                             GetErrorText(code))
-                              : FormatString(u"%s\n\n%s: (%d) %s", caption, error, int(code), GetErrorText(code));
+                                             GetUserErrorText(code))
+                              : FormatString(u"%s\n\n%s: (%d) %s", caption, error, int(code), GetUserErrorText(code));
     ShowErrorBox(text);
 }
 

@@ -3,6 +3,8 @@
 #include "foundation/Format.h"
 #include "foundation/LastError.h"
 
+#include <QCoreApplication>
+
 #include <cerrno>
 #include <cstring>
 #include <locale.h>
@@ -15,63 +17,63 @@ struct ErrorTextRow {
 };
 
 constexpr ErrorTextRow kErrorTexts[] = {
-    {ERROR_SUCCESS, "The operation completed successfully."},
-    {ERROR_INVALID_FUNCTION, "Incorrect function."},
-    {ERROR_FILE_NOT_FOUND, "The system cannot find the file specified."},
-    {ERROR_PATH_NOT_FOUND, "The system cannot find the path specified."},
-    {ERROR_TOO_MANY_OPEN_FILES, "The system cannot open the file."},
-    {ERROR_ACCESS_DENIED, "Access is denied."},
-    {ERROR_INVALID_HANDLE, "The handle is invalid."},
-    {ERROR_NOT_ENOUGH_MEMORY, "Not enough memory resources are available to process this command."},
-    {ERROR_BAD_FORMAT, "An attempt was made to load a program with an incorrect format."},
-    {ERROR_INVALID_DATA, "The data is invalid."},
-    {ERROR_OUTOFMEMORY, "Not enough memory resources are available to complete this operation."},
-    {ERROR_NOT_SAME_DEVICE, "The system cannot move the file to a different disk drive."},
-    {ERROR_NOT_READY, "The device is not ready."},
-    {ERROR_CRC, "Data error (cyclic redundancy check)."},
-    {ERROR_WRITE_FAULT, "The system cannot write to the specified device."},
-    {ERROR_READ_FAULT, "The system cannot read from the specified device."},
-    {ERROR_GEN_FAILURE, "A device attached to the system is not functioning."},
-    {ERROR_SHARING_VIOLATION, "The process cannot access the file because it is being used by another process."},
-    {ERROR_LOCK_VIOLATION, "The process cannot access the file because another process has locked a portion of the file."},
-    {ERROR_HANDLE_EOF, "Reached the end of the file."},
-    {ERROR_HANDLE_DISK_FULL, "The disk is full."},
-    {ERROR_NOT_SUPPORTED, "The request is not supported."},
-    {ERROR_FILE_EXISTS, "The file exists."},
-    {ERROR_CANNOT_MAKE, "The directory or file cannot be created."},
-    {ERROR_INVALID_PARAMETER, "The parameter is incorrect."},
-    {ERROR_BROKEN_PIPE, "The pipe has been ended."},
-    {ERROR_BUFFER_OVERFLOW, "The file name is too long."},
-    {ERROR_DISK_FULL, "There is not enough space on the disk."},
-    {ERROR_INSUFFICIENT_BUFFER, "The data area passed to a system call is too small."},
-    {ERROR_INVALID_NAME, "The filename, directory name, or volume label syntax is incorrect."},
-    {ERROR_DIR_NOT_EMPTY, "The directory is not empty."},
-    {ERROR_BAD_PATHNAME, "The specified path is invalid."},
-    {ERROR_BUSY, "The requested resource is in use."},
-    {ERROR_INVALID_ORDINAL, "The operating system cannot run this file."},
-    {ERROR_ALREADY_EXISTS, "Cannot create a file when that file already exists."},
-    {ERROR_ENVVAR_NOT_FOUND, "The system could not find the environment option that was entered."},
-    {ERROR_FILENAME_EXCED_RANGE, "The filename or extension is too long."},
-    {ERROR_NO_DATA, "The pipe is being closed."},
-    {ERROR_MORE_DATA, "More data is available."},
-    {ERROR_WAIT_TIMEOUT, "The wait operation timed out."},
-    {ERROR_NO_MORE_ITEMS, "No more data is available."},
-    {ERROR_INVALID_ADDRESS, "Attempt to access invalid address."},
-    {ERROR_ARITHMETIC_OVERFLOW, "Arithmetic result exceeded 32 bits."},
-    {ERROR_NO_ASSOCIATION, "No application is associated with the specified file for this operation."},
-    {ERROR_NOT_FOUND, "Element not found."},
-    {ERROR_CANCELLED, "The operation was canceled by the user."},
-    {ERROR_REQUEST_ABORTED, "The request was aborted."},
-    {ERROR_SOME_NOT_MAPPED, "Some mapping between account names and security IDs was not done."},
-    {ERROR_LOCAL_USER_SESSION_KEY, "No encryption key is available. A well-known encryption key was returned."},
-    {ERROR_REVISION_MISMATCH, "Indicates two revision levels are incompatible."},
-    {ERROR_CRYPTO_FAILURE, "The cryptographic operation failed."},
-    {ERROR_INVALID_WINDOW_HANDLE, "Invalid window handle."},
-    {ERROR_TIMEOUT, "This operation returned because the timeout period expired."},
-    {ERROR_DATATYPE_MISMATCH, "Data of this type is not supported."},
-    {ERROR_RESOURCE_NOT_FOUND, "The specified image file did not contain a resource section."},
-    {ERROR_EMPTY, "The library, drive, or media pool is empty."},
-    {ERROR_INVALID_STATE, "The group or resource is not in the correct state to perform the requested operation."},
+    {ERROR_SUCCESS, QT_TRANSLATE_NOOP("ErrorText", "The operation completed successfully.")},
+    {ERROR_INVALID_FUNCTION, QT_TRANSLATE_NOOP("ErrorText", "Incorrect function.")},
+    {ERROR_FILE_NOT_FOUND, QT_TRANSLATE_NOOP("ErrorText", "The system cannot find the file specified.")},
+    {ERROR_PATH_NOT_FOUND, QT_TRANSLATE_NOOP("ErrorText", "The system cannot find the path specified.")},
+    {ERROR_TOO_MANY_OPEN_FILES, QT_TRANSLATE_NOOP("ErrorText", "The system cannot open the file.")},
+    {ERROR_ACCESS_DENIED, QT_TRANSLATE_NOOP("ErrorText", "Access is denied.")},
+    {ERROR_INVALID_HANDLE, QT_TRANSLATE_NOOP("ErrorText", "The handle is invalid.")},
+    {ERROR_NOT_ENOUGH_MEMORY, QT_TRANSLATE_NOOP("ErrorText", "Not enough memory resources are available to process this command.")},
+    {ERROR_BAD_FORMAT, QT_TRANSLATE_NOOP("ErrorText", "An attempt was made to load a program with an incorrect format.")},
+    {ERROR_INVALID_DATA, QT_TRANSLATE_NOOP("ErrorText", "The data is invalid.")},
+    {ERROR_OUTOFMEMORY, QT_TRANSLATE_NOOP("ErrorText", "Not enough memory resources are available to complete this operation.")},
+    {ERROR_NOT_SAME_DEVICE, QT_TRANSLATE_NOOP("ErrorText", "The system cannot move the file to a different disk drive.")},
+    {ERROR_NOT_READY, QT_TRANSLATE_NOOP("ErrorText", "The device is not ready.")},
+    {ERROR_CRC, QT_TRANSLATE_NOOP("ErrorText", "Data error (cyclic redundancy check).")},
+    {ERROR_WRITE_FAULT, QT_TRANSLATE_NOOP("ErrorText", "The system cannot write to the specified device.")},
+    {ERROR_READ_FAULT, QT_TRANSLATE_NOOP("ErrorText", "The system cannot read from the specified device.")},
+    {ERROR_GEN_FAILURE, QT_TRANSLATE_NOOP("ErrorText", "A device attached to the system is not functioning.")},
+    {ERROR_SHARING_VIOLATION, QT_TRANSLATE_NOOP("ErrorText", "The process cannot access the file because it is being used by another process.")},
+    {ERROR_LOCK_VIOLATION, QT_TRANSLATE_NOOP("ErrorText", "The process cannot access the file because another process has locked a portion of the file.")},
+    {ERROR_HANDLE_EOF, QT_TRANSLATE_NOOP("ErrorText", "Reached the end of the file.")},
+    {ERROR_HANDLE_DISK_FULL, QT_TRANSLATE_NOOP("ErrorText", "The disk is full.")},
+    {ERROR_NOT_SUPPORTED, QT_TRANSLATE_NOOP("ErrorText", "The request is not supported.")},
+    {ERROR_FILE_EXISTS, QT_TRANSLATE_NOOP("ErrorText", "The file exists.")},
+    {ERROR_CANNOT_MAKE, QT_TRANSLATE_NOOP("ErrorText", "The directory or file cannot be created.")},
+    {ERROR_INVALID_PARAMETER, QT_TRANSLATE_NOOP("ErrorText", "The parameter is incorrect.")},
+    {ERROR_BROKEN_PIPE, QT_TRANSLATE_NOOP("ErrorText", "The pipe has been ended.")},
+    {ERROR_BUFFER_OVERFLOW, QT_TRANSLATE_NOOP("ErrorText", "The file name is too long.")},
+    {ERROR_DISK_FULL, QT_TRANSLATE_NOOP("ErrorText", "There is not enough space on the disk.")},
+    {ERROR_INSUFFICIENT_BUFFER, QT_TRANSLATE_NOOP("ErrorText", "The data area passed to a system call is too small.")},
+    {ERROR_INVALID_NAME, QT_TRANSLATE_NOOP("ErrorText", "The filename, directory name, or volume label syntax is incorrect.")},
+    {ERROR_DIR_NOT_EMPTY, QT_TRANSLATE_NOOP("ErrorText", "The directory is not empty.")},
+    {ERROR_BAD_PATHNAME, QT_TRANSLATE_NOOP("ErrorText", "The specified path is invalid.")},
+    {ERROR_BUSY, QT_TRANSLATE_NOOP("ErrorText", "The requested resource is in use.")},
+    {ERROR_INVALID_ORDINAL, QT_TRANSLATE_NOOP("ErrorText", "The operating system cannot run this file.")},
+    {ERROR_ALREADY_EXISTS, QT_TRANSLATE_NOOP("ErrorText", "Cannot create a file when that file already exists.")},
+    {ERROR_ENVVAR_NOT_FOUND, QT_TRANSLATE_NOOP("ErrorText", "The system could not find the environment option that was entered.")},
+    {ERROR_FILENAME_EXCED_RANGE, QT_TRANSLATE_NOOP("ErrorText", "The filename or extension is too long.")},
+    {ERROR_NO_DATA, QT_TRANSLATE_NOOP("ErrorText", "The pipe is being closed.")},
+    {ERROR_MORE_DATA, QT_TRANSLATE_NOOP("ErrorText", "More data is available.")},
+    {ERROR_WAIT_TIMEOUT, QT_TRANSLATE_NOOP("ErrorText", "The wait operation timed out.")},
+    {ERROR_NO_MORE_ITEMS, QT_TRANSLATE_NOOP("ErrorText", "No more data is available.")},
+    {ERROR_INVALID_ADDRESS, QT_TRANSLATE_NOOP("ErrorText", "Attempt to access invalid address.")},
+    {ERROR_ARITHMETIC_OVERFLOW, QT_TRANSLATE_NOOP("ErrorText", "Arithmetic result exceeded 32 bits.")},
+    {ERROR_NO_ASSOCIATION, QT_TRANSLATE_NOOP("ErrorText", "No application is associated with the specified file for this operation.")},
+    {ERROR_NOT_FOUND, QT_TRANSLATE_NOOP("ErrorText", "Element not found.")},
+    {ERROR_CANCELLED, QT_TRANSLATE_NOOP("ErrorText", "The operation was canceled by the user.")},
+    {ERROR_REQUEST_ABORTED, QT_TRANSLATE_NOOP("ErrorText", "The request was aborted.")},
+    {ERROR_SOME_NOT_MAPPED, QT_TRANSLATE_NOOP("ErrorText", "Some mapping between account names and security IDs was not done.")},
+    {ERROR_LOCAL_USER_SESSION_KEY, QT_TRANSLATE_NOOP("ErrorText", "No encryption key is available. A well-known encryption key was returned.")},
+    {ERROR_REVISION_MISMATCH, QT_TRANSLATE_NOOP("ErrorText", "Indicates two revision levels are incompatible.")},
+    {ERROR_CRYPTO_FAILURE, QT_TRANSLATE_NOOP("ErrorText", "The cryptographic operation failed.")},
+    {ERROR_INVALID_WINDOW_HANDLE, QT_TRANSLATE_NOOP("ErrorText", "Invalid window handle.")},
+    {ERROR_TIMEOUT, QT_TRANSLATE_NOOP("ErrorText", "This operation returned because the timeout period expired.")},
+    {ERROR_DATATYPE_MISMATCH, QT_TRANSLATE_NOOP("ErrorText", "Data of this type is not supported.")},
+    {ERROR_RESOURCE_NOT_FOUND, QT_TRANSLATE_NOOP("ErrorText", "The specified image file did not contain a resource section.")},
+    {ERROR_EMPTY, QT_TRANSLATE_NOOP("ErrorText", "The library, drive, or media pool is empty.")},
+    {ERROR_INVALID_STATE, QT_TRANSLATE_NOOP("ErrorText", "The group or resource is not in the correct state to perform the requested operation.")},
 };
 
 // errno values whose Windows number may be missing from the table above
@@ -140,15 +142,14 @@ constexpr MapiNameRow kMapiNames[] = {
     {27, "MAPI_E_UNICODE_NOT_SUPPORTED"},
 };
 
-} // namespace
-
-QString GetErrorText(DWORD code, BOOL evenWhenZero)
+QString ErrorTextOf(DWORD code, BOOL evenWhenZero, bool translated)
 {
     if (code == ERROR_SUCCESS && !evenWhenZero)
         return QString();
     for (const ErrorTextRow& row : kErrorTexts) {
         if (row.code == code)
-            return RemoveLineBreaks(QString::fromUtf8(row.text));
+            return RemoveLineBreaks(translated ? QCoreApplication::translate("ErrorText", row.text)
+                                               : QString::fromUtf8(row.text));
     }
     for (const int err : kFallbackErrnos) {
         // ERROR_GEN_FAILURE is also what every unknown errno maps to; it has
@@ -158,6 +159,12 @@ QString GetErrorText(DWORD code, BOOL evenWhenZero)
     }
     return QString();
 }
+
+} // namespace
+
+QString GetErrorText(DWORD code, BOOL evenWhenZero) { return ErrorTextOf(code, evenWhenZero, false); }
+
+QString GetUserErrorText(DWORD code, BOOL evenWhenZero) { return ErrorTextOf(code, evenWhenZero, true); }
 
 QString AppendErrorText(QStringView text, DWORD code, QStringView separator)
 {

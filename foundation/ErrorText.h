@@ -10,7 +10,12 @@
 // own table answers first; a number outside it that an errno value maps to
 // gets that errno's C-library text; anything else gives an empty text. Code 0
 // gives an empty text unless evenWhenZero asks for its message.
+// In English whatever the interface language: for the event log.
 QString GetErrorText(DWORD code, BOOL evenWhenZero = FALSE);
+
+// The same message in the interface language (the program's own table is
+// translated; a C-library text stays English): for what the user is shown.
+QString GetUserErrorText(DWORD code, BOOL evenWhenZero = FALSE);
 
 // text + separator + GetErrorText(code) when the code is not 0 and has a
 // message; else text alone.

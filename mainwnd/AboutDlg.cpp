@@ -234,7 +234,7 @@ void CAboutDlg::OnNMClickWebLink()
         return;
     const DWORD error = GetLastError();
     gEventLog.Log(947, "url=\"%s\"", url);
-    ShowMessageBox(this, FormatString(gStrings.GetString(IDS_ERR_OPEN_URL), url, error, GetErrorText(error)), QString(),
+    ShowMessageBox(this, FormatString(gStrings.GetString(IDS_ERR_OPEN_URL), url, error, GetUserErrorText(error)), QString(),
                    MB_OK | MB_ICONERROR);
 }
 

@@ -265,7 +265,7 @@ void CPelkoraDlg::OnHelpExportEventLog()
 
     if (runner == -1 || result == -1) {
         const QString text = FormatString(u"%s\n\n%s\n\n%s: (%d) %s", gStrings.GetString(IDS_ERR_SAVE_EVENT_LOG_EXPORT),
-                                          folder, gStrings.GetString(IDS_ERROR_WORD), int(error), GetErrorText(error));
+                                          folder, gStrings.GetString(IDS_ERROR_WORD), int(error), GetUserErrorText(error));
         ShowMessageBox(this, text, QString(), MB_OK | MB_ICONERROR);
     }
 }

@@ -117,6 +117,6 @@ void CPelkoraDlg::ShowReportOpenError(const QString& path, DWORD error)
 {
     ShowMessageBox(this,
                    FormatString(gStrings.GetString(IDS_ERR_OPEN_REPORT_FILE), path, kSupportEmail) +
-                       FormatString(gStrings.GetString(IDS_ERROR_CODE_SUFFIX), int(error), GetErrorText(error)),
+                       FormatString(gStrings.GetString(IDS_ERROR_CODE_SUFFIX), int(error), GetUserErrorText(error)),
                    QString(), MB_OK | MB_ICONERROR);
 }

@@ -284,7 +284,7 @@ QString FormatReportFileError(int stringIndex, const QString& path, DWORD error)
     const QString& pattern = gStrings.GetString(stringIndex);
     const std::pair<QString, QString> fields[] = {{QStringLiteral("#FILE#"), path},
                                                   {QStringLiteral("#ERRCODE#"), FormatString(u"0x%X", error)},
-                                                  {QStringLiteral("#ERRMSG#"), GetErrorText(error)}};
+                                                  {QStringLiteral("#ERRMSG#"), GetUserErrorText(error)}};
     // One pass, so that a path holding a placeholder's name stays as it is.
     QString text;
     for (qsizetype i = 0; i < pattern.size();) {

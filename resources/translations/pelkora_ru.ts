@@ -253,4 +253,235 @@
         <translation>ОК</translation>
     </message>
 </context>
+<context>
+    <name>ErrorText</name>
+    <message>
+        <source>The operation completed successfully.</source>
+        <translation>Операция успешно завершена.</translation>
+    </message>
+    <message>
+        <source>Incorrect function.</source>
+        <translation>Неверная функция.</translation>
+    </message>
+    <message>
+        <source>The system cannot find the file specified.</source>
+        <translation>Не удаётся найти указанный файл.</translation>
+    </message>
+    <message>
+        <source>The system cannot find the path specified.</source>
+        <translation>Системе не удаётся найти указанный путь.</translation>
+    </message>
+    <message>
+        <source>The system cannot open the file.</source>
+        <translation>Системе не удаётся открыть файл.</translation>
+    </message>
+    <message>
+        <source>Access is denied.</source>
+        <translation>Отказано в доступе.</translation>
+    </message>
+    <message>
+        <source>The handle is invalid.</source>
+        <translation>Неверный дескриптор.</translation>
+    </message>
+    <message>
+        <source>Not enough memory resources are available to process this command.</source>
+        <translation>Недостаточно памяти для обработки команды.</translation>
+    </message>
+    <message>
+        <source>An attempt was made to load a program with an incorrect format.</source>
+        <translation>Попытка загрузить программу, имеющую неверный формат.</translation>
+    </message>
+    <message>
+        <source>The data is invalid.</source>
+        <translation>Недопустимые данные.</translation>
+    </message>
+    <message>
+        <source>Not enough memory resources are available to complete this operation.</source>
+        <translation>Недостаточно памяти для завершения операции.</translation>
+    </message>
+    <message>
+        <source>The system cannot move the file to a different disk drive.</source>
+        <translation>Системе не удаётся переместить файл на другой диск.</translation>
+    </message>
+    <message>
+        <source>The device is not ready.</source>
+        <translation>Устройство не готово.</translation>
+    </message>
+    <message>
+        <source>Data error (cyclic redundancy check).</source>
+        <translation>Ошибка в данных (CRC).</translation>
+    </message>
+    <message>
+        <source>The system cannot write to the specified device.</source>
+        <translation>Системе не удаётся произвести запись на указанное устройство.</translation>
+    </message>
+    <message>
+        <source>The system cannot read from the specified device.</source>
+        <translation>Системе не удаётся произвести чтение с указанного устройства.</translation>
+    </message>
+    <message>
+        <source>A device attached to the system is not functioning.</source>
+        <translation>Присоединённое к системе устройство не работает.</translation>
+    </message>
+    <message>
+        <source>The process cannot access the file because it is being used by another process.</source>
+        <translation>Процесс не может получить доступ к файлу, так как этот файл занят другим процессом.</translation>
+    </message>
+    <message>
+        <source>The process cannot access the file because another process has locked a portion of the file.</source>
+        <translation>Процесс не может получить доступ к файлу, так как часть этого файла заблокирована другим процессом.</translation>
+    </message>
+    <message>
+        <source>Reached the end of the file.</source>
+        <translation>Достигнут конец файла.</translation>
+    </message>
+    <message>
+        <source>The disk is full.</source>
+        <translation>Диск заполнен.</translation>
+    </message>
+    <message>
+        <source>The request is not supported.</source>
+        <translation>Запрос не поддерживается.</translation>
+    </message>
+    <message>
+        <source>The file exists.</source>
+        <translation>Файл существует.</translation>
+    </message>
+    <message>
+        <source>The directory or file cannot be created.</source>
+        <translation>Не удаётся создать файл или папку.</translation>
+    </message>
+    <message>
+        <source>The parameter is incorrect.</source>
+        <translation>Параметр задан неверно.</translation>
+    </message>
+    <message>
+        <source>The pipe has been ended.</source>
+        <translation>Канал был закрыт.</translation>
+    </message>
+    <message>
+        <source>The file name is too long.</source>
+        <translation>Слишком длинное имя файла.</translation>
+    </message>
+    <message>
+        <source>There is not enough space on the disk.</source>
+        <translation>Недостаточно места на диске.</translation>
+    </message>
+    <message>
+        <source>The data area passed to a system call is too small.</source>
+        <translation>Область данных, переданная системному вызову, слишком мала.</translation>
+    </message>
+    <message>
+        <source>The filename, directory name, or volume label syntax is incorrect.</source>
+        <translation>Синтаксическая ошибка в имени файла, имени папки или метке тома.</translation>
+    </message>
+    <message>
+        <source>The directory is not empty.</source>
+        <translation>Папка не пуста.</translation>
+    </message>
+    <message>
+        <source>The specified path is invalid.</source>
+        <translation>Указан недопустимый путь.</translation>
+    </message>
+    <message>
+        <source>The requested resource is in use.</source>
+        <translation>Запрашиваемый ресурс занят.</translation>
+    </message>
+    <message>
+        <source>The operating system cannot run this file.</source>
+        <translation>Операционной системе не удаётся запустить этот файл.</translation>
+    </message>
+    <message>
+        <source>Cannot create a file when that file already exists.</source>
+        <translation>Невозможно создать файл, так как он уже существует.</translation>
+    </message>
+    <message>
+        <source>The system could not find the environment option that was entered.</source>
+        <translation>Системе не удаётся найти указанный параметр среды.</translation>
+    </message>
+    <message>
+        <source>The filename or extension is too long.</source>
+        <translation>Слишком длинное имя файла или расширение.</translation>
+    </message>
+    <message>
+        <source>The pipe is being closed.</source>
+        <translation>Идёт закрытие канала.</translation>
+    </message>
+    <message>
+        <source>More data is available.</source>
+        <translation>Имеются дополнительные данные.</translation>
+    </message>
+    <message>
+        <source>The wait operation timed out.</source>
+        <translation>Истекло время ожидания.</translation>
+    </message>
+    <message>
+        <source>No more data is available.</source>
+        <translation>Больше данных нет.</translation>
+    </message>
+    <message>
+        <source>Attempt to access invalid address.</source>
+        <translation>Попытка обращения к недопустимому адресу.</translation>
+    </message>
+    <message>
+        <source>Arithmetic result exceeded 32 bits.</source>
+        <translation>Результат арифметической операции превысил 32 разряда.</translation>
+    </message>
+    <message>
+        <source>No application is associated with the specified file for this operation.</source>
+        <translation>Для выполнения этой операции с указанным файлом не назначено приложение.</translation>
+    </message>
+    <message>
+        <source>Element not found.</source>
+        <translation>Элемент не найден.</translation>
+    </message>
+    <message>
+        <source>The operation was canceled by the user.</source>
+        <translation>Операция отменена пользователем.</translation>
+    </message>
+    <message>
+        <source>The request was aborted.</source>
+        <translation>Запрос прерван.</translation>
+    </message>
+    <message>
+        <source>Some mapping between account names and security IDs was not done.</source>
+        <translation>Сопоставление некоторых имён учётных записей и идентификаторов безопасности не выполнено.</translation>
+    </message>
+    <message>
+        <source>No encryption key is available. A well-known encryption key was returned.</source>
+        <translation>Ключ шифрования недоступен. Возвращён общеизвестный ключ шифрования.</translation>
+    </message>
+    <message>
+        <source>Indicates two revision levels are incompatible.</source>
+        <translation>Два уровня редакции несовместимы.</translation>
+    </message>
+    <message>
+        <source>The cryptographic operation failed.</source>
+        <translation>Криптографическая операция не удалась.</translation>
+    </message>
+    <message>
+        <source>Invalid window handle.</source>
+        <translation>Неверный дескриптор окна.</translation>
+    </message>
+    <message>
+        <source>This operation returned because the timeout period expired.</source>
+        <translation>Операция завершена из-за истечения времени ожидания.</translation>
+    </message>
+    <message>
+        <source>Data of this type is not supported.</source>
+        <translation>Данные этого типа не поддерживаются.</translation>
+    </message>
+    <message>
+        <source>The specified image file did not contain a resource section.</source>
+        <translation>Указанный файл образа не содержит раздела ресурсов.</translation>
+    </message>
+    <message>
+        <source>The library, drive, or media pool is empty.</source>
+        <translation>Библиотека, дисковод или пул носителей пусты.</translation>
+    </message>
+    <message>
+        <source>The group or resource is not in the correct state to perform the requested operation.</source>
+        <translation>Группа или ресурс находятся в состоянии, в котором запрошенная операция невозможна.</translation>
+    </message>
+</context>
 </TS>

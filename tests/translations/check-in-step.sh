@@ -4,13 +4,11 @@
 # Usage: check-in-step.sh <source dir> <lupdate>
 set -euo pipefail
 src=$1
-lupdate=$2
 ts=$src/resources/translations/pelkora_ru.ts
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp "$ts" "$work/pelkora_ru.ts"
-(cd "$src" && "$lupdate" -silent -locations none -no-obsolete -extensions cpp,h app mainwnd dialogs \
-  -ts "$work/pelkora_ru.ts")
+LUPDATE=$2 bash "$src/scripts/update-translations.sh" "$work/pelkora_ru.ts" 2>/dev/null
 if ! diff -u "$ts" "$work/pelkora_ru.ts"; then
   echo "The translation is not in step with the code: run scripts/update-translations.sh and translate what it adds." >&2
   exit 1
