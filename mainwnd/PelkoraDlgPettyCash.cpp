@@ -71,10 +71,10 @@ private:
 
 void CPelkoraDlg::CreatePettyCashCommands()
 {
-    AddCommand(nullptr, ID_PETTY_MENU_EDIT, QStringLiteral("&Edit..."));
-    AddCommand(nullptr, ID_PETTY_MENU_ADD, QStringLiteral("&Add Petty Cash Item..."));
-    AddCommand(nullptr, ID_PETTY_MENU_REMOVE, QStringLiteral("&Remove..."));
-    AddCommand(nullptr, ID_PETTY_MENU_SELECT_ALL, QStringLiteral("&Select All"));
+    AddCommand(nullptr, ID_PETTY_MENU_EDIT, tr("&Edit..."));
+    AddCommand(nullptr, ID_PETTY_MENU_ADD, tr("&Add Petty Cash Item..."));
+    AddCommand(nullptr, ID_PETTY_MENU_REMOVE, tr("&Remove..."));
+    AddCommand(nullptr, ID_PETTY_MENU_SELECT_ALL, tr("&Select All"));
     Command(ID_VIEW_EXPAND_PETTY_CASH_LIST)->setCheckable(true);
 
     for (const int id : {ID_EDIT_ADD_PETTY_CASH_ITEM, ID_ACCEL_ADD_PETTY_CASH_ITEM, ID_PETTY_MENU_ADD})
