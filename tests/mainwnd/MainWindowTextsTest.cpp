@@ -1,6 +1,6 @@
 // The main window's texts in either language at every font size the start-up
 // loop may build it in: each shows whole, and no control lies over another.
-#include "MainWndFixture.h"
+#include "PettyCashFixture.h"
 #include "WindowLayoutChecks.h"
 
 #include "common/InterfaceLanguage.h"
@@ -11,7 +11,7 @@
 
 namespace {
 
-using MainWindowTexts = MainWndFixture;
+using MainWindowTexts = PettyCashFixture;
 
 TEST_F(MainWindowTexts, ShowWholeAndApartAtEveryFontSizeInEitherLanguage)
 {
@@ -19,16 +19,24 @@ TEST_F(MainWindowTexts, ShowWholeAndApartAtEveryFontSizeInEitherLanguage)
         std::optional<ScopedRussianInterface> language;
         if (russian)
             language.emplace();
-        // The symbol before the amounts and after them.
+        // The symbol before the amounts and after them; the petty-cash list
+        // with its default columns and with all four.
         for (const DWORD code : {1u, 7u}) {
-            for (int points = CPelkoraApp::kMainWindowPointSize; points >= CPelkoraApp::kMinMainWindowPointSize;
-                 --points) {
-                SCOPED_TRACE(testing::Message() << (russian ? "Russian" : "English") << ", country " << code << ", "
-                                                << points << " points");
-                OpenAt(code, points);
-                QCoreApplication::processEvents();
-                EXPECT_EQ(ClippedTexts(m_dlg.get()), QStringList());
-                EXPECT_EQ(LayoutFaults(m_dlg.get()), QStringList());
+            for (const bool allColumns : {false, true}) {
+                if (allColumns)
+                    UseColumns({_COL_ID_WIDTH::ColItem, _COL_ID_WIDTH::ColDate, _COL_ID_WIDTH::ColAmt,
+                                _COL_ID_WIDTH::ColUser});
+                else
+                    UseColumns({_COL_ID_WIDTH::ColItem, _COL_ID_WIDTH::ColDate, _COL_ID_WIDTH::ColAmt});
+                for (int points = CPelkoraApp::kMainWindowPointSize; points >= CPelkoraApp::kMinMainWindowPointSize;
+                     --points) {
+                    SCOPED_TRACE(testing::Message() << (russian ? "Russian" : "English") << ", country " << code
+                                                    << (allColumns ? ", four columns, " : ", ") << points << " points");
+                    OpenAt(code, points);
+                    QCoreApplication::processEvents();
+                    EXPECT_EQ(ClippedTexts(m_dlg.get()), QStringList());
+                    EXPECT_EQ(LayoutFaults(m_dlg.get()), QStringList());
+                }
             }
         }
         // The petty-cash panel in its other state, expanded or collapsed.

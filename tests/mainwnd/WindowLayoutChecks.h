@@ -1,17 +1,21 @@
 #pragma once
 // What a shown window's layout must never do, whatever the language of its
 // texts: controls lying over one another or past the window's edge, a group
-// title wider than its group, menu-bar titles pushed into the overflow button.
+// title wider than its group, a list column narrower than its title, menu-bar
+// titles pushed into the overflow button.
 #include "common/InterfaceLanguage.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QStyle>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QWidget>
 
 // Each such fault of the window's own controls (its direct children), with
@@ -39,6 +43,18 @@ inline QStringList LayoutFaults(const QWidget* window)
                 out << Where(group) + QStringLiteral(" \"") + group->title() + QStringLiteral("\": ") + place(group) +
                            QStringLiteral(", its title needs %1").arg(group->minimumSizeHint().width());
             continue;
+        }
+        if (auto* list = qobject_cast<const QTreeWidget*>(w)) {
+            // Each column as wide as its title in the header needs.
+            const QHeaderView* header = list->header();
+            const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+            for (int c = 0; c < list->columnCount() && !header->isHidden(); ++c) {
+                const QString title = list->headerItem()->text(c);
+                const int need = header->fontMetrics().horizontalAdvance(title) + 2 * margin;
+                if (!header->isSectionHidden(c) && header->sectionSize(c) < need)
+                    out << Where(list) + QStringLiteral(" column \"") + title +
+                               QStringLiteral("\": %1 wide, needs %2").arg(header->sectionSize(c)).arg(need);
+            }
         }
         const auto* label = qobject_cast<const QLabel*>(w);
         if ((label && !label->text().isEmpty()) || qobject_cast<const QLineEdit*>(w) ||
