@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QCompleter>
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QGroupBox>
@@ -39,7 +40,7 @@ enum class Kind { Label, SymbolLabel, Edit, ReadOnlyEdit, Button, DefaultButton,
 struct TemplateControl {
     int id;
     Kind kind;
-    const char16_t* text;
+    const char* text;  // English; the window shows its translation
     int x, y, cx, cy;
     int buddy;  // the control a label's mnemonic focuses, 0 for none
 };
@@ -49,41 +50,41 @@ struct TemplateControl {
 // Counted-By block beside it). The amount labels are as wide as the widest
 // of them in the dialog's font.
 constexpr TemplateControl kTemplate[] = {
-    {IDC_LOGO_FRAME, Kind::Frame, u"", 7, 7, 150, 80, 0},
-    {IDC_PETTY_CASH_GROUP, Kind::Group, u"P&etty Cash", 7, 92, 150, 101, 0},
-    {IDC_ADD_PETTY_CASH, Kind::Button, u"&+", 115, 103, 17, 13, 0},
-    {IDC_REMOVE_PETTY_CASH, Kind::Button, u"&-", 134, 103, 17, 13, 0},
-    {IDC_PETTY_CASH_LIST, Kind::List, u"", 13, 120, 138, 67, 0},
+    {IDC_LOGO_FRAME, Kind::Frame, "", 7, 7, 150, 80, 0},
+    {IDC_PETTY_CASH_GROUP, Kind::Group, QT_TRANSLATE_NOOP("CPelkoraDlg", "P&etty Cash"), 7, 92, 150, 101, 0},
+    {IDC_ADD_PETTY_CASH, Kind::Button, "&+", 115, 103, 17, 13, 0},
+    {IDC_REMOVE_PETTY_CASH, Kind::Button, "&-", 134, 103, 17, 13, 0},
+    {IDC_PETTY_CASH_LIST, Kind::List, "", 13, 120, 138, 67, 0},
 
-    {IDC_ROW_AREA, Kind::RowArea, u"", 165, 7, 300, 120, 0},
+    {IDC_ROW_AREA, Kind::RowArea, "", 165, 7, 300, 120, 0},
 
-    {IDC_LBL_CASH_DRAWER, Kind::Label, u"C&ash Drawer Amt:", 165, 132, 64, 13, IDC_CASH_DRAWER_AMT},
-    {IDC_SYM_BEFORE_CASH_DRAWER, Kind::SymbolLabel, u"$", 236, 132, 8, 13, 0},
-    {IDC_CASH_DRAWER_AMT, Kind::Edit, u"", 246, 132, 70, 13, 0},
-    {IDC_SYM_AFTER_CASH_DRAWER, Kind::SymbolLabel, u"$", 318, 132, 8, 13, 0},
+    {IDC_LBL_CASH_DRAWER, Kind::Label, QT_TRANSLATE_NOOP("CPelkoraDlg", "C&ash Drawer Amt:"), 165, 132, 64, 13, IDC_CASH_DRAWER_AMT},
+    {IDC_SYM_BEFORE_CASH_DRAWER, Kind::SymbolLabel, "$", 236, 132, 8, 13, 0},
+    {IDC_CASH_DRAWER_AMT, Kind::Edit, "", 246, 132, 70, 13, 0},
+    {IDC_SYM_AFTER_CASH_DRAWER, Kind::SymbolLabel, "$", 318, 132, 8, 13, 0},
 
-    {IDC_LBL_TOTAL_COUNTED, Kind::Label, u"&Total Counted:", 165, 148, 64, 13, IDC_TOTAL_COUNTED},
-    {IDC_SYM_BEFORE_TOTAL_COUNTED, Kind::SymbolLabel, u"$", 236, 148, 8, 13, 0},
-    {IDC_TOTAL_COUNTED, Kind::ReadOnlyEdit, u"", 246, 148, 70, 13, 0},
-    {IDC_SYM_AFTER_TOTAL_COUNTED, Kind::SymbolLabel, u"$", 318, 148, 8, 13, 0},
+    {IDC_LBL_TOTAL_COUNTED, Kind::Label, QT_TRANSLATE_NOOP("CPelkoraDlg", "&Total Counted:"), 165, 148, 64, 13, IDC_TOTAL_COUNTED},
+    {IDC_SYM_BEFORE_TOTAL_COUNTED, Kind::SymbolLabel, "$", 236, 148, 8, 13, 0},
+    {IDC_TOTAL_COUNTED, Kind::ReadOnlyEdit, "", 246, 148, 70, 13, 0},
+    {IDC_SYM_AFTER_TOTAL_COUNTED, Kind::SymbolLabel, "$", 318, 148, 8, 13, 0},
 
-    {IDC_LBL_PETTY_CASH, Kind::Label, u"&Petty Cash:", 165, 164, 64, 13, IDC_PETTY_CASH_TOTAL},
-    {IDC_SYM_BEFORE_PETTY_CASH, Kind::SymbolLabel, u"$", 236, 164, 8, 13, 0},
-    {IDC_PETTY_CASH_TOTAL, Kind::ReadOnlyEdit, u"", 246, 164, 70, 13, 0},
-    {IDC_SYM_AFTER_PETTY_CASH, Kind::SymbolLabel, u"$", 318, 164, 8, 13, 0},
+    {IDC_LBL_PETTY_CASH, Kind::Label, QT_TRANSLATE_NOOP("CPelkoraDlg", "&Petty Cash:"), 165, 164, 64, 13, IDC_PETTY_CASH_TOTAL},
+    {IDC_SYM_BEFORE_PETTY_CASH, Kind::SymbolLabel, "$", 236, 164, 8, 13, 0},
+    {IDC_PETTY_CASH_TOTAL, Kind::ReadOnlyEdit, "", 246, 164, 70, 13, 0},
+    {IDC_SYM_AFTER_PETTY_CASH, Kind::SymbolLabel, "$", 318, 164, 8, 13, 0},
 
-    {IDC_LBL_DIFFERENCE, Kind::Label, u"Di&fference:", 165, 180, 64, 13, IDC_DIFFERENCE},
-    {IDC_SYM_BEFORE_DIFFERENCE, Kind::SymbolLabel, u"$", 236, 180, 8, 13, 0},
-    {IDC_DIFFERENCE, Kind::ReadOnlyEdit, u"", 246, 180, 70, 13, 0},
-    {IDC_SYM_AFTER_DIFFERENCE, Kind::SymbolLabel, u"$", 318, 180, 8, 13, 0},
+    {IDC_LBL_DIFFERENCE, Kind::Label, QT_TRANSLATE_NOOP("CPelkoraDlg", "Di&fference:"), 165, 180, 64, 13, IDC_DIFFERENCE},
+    {IDC_SYM_BEFORE_DIFFERENCE, Kind::SymbolLabel, "$", 236, 180, 8, 13, 0},
+    {IDC_DIFFERENCE, Kind::ReadOnlyEdit, "", 246, 180, 70, 13, 0},
+    {IDC_SYM_AFTER_DIFFERENCE, Kind::SymbolLabel, "$", 318, 180, 8, 13, 0},
 
-    {IDC_PETTY_SELECTION_NOTE, Kind::Note, u"", 330, 164, 22, 13, 0},
+    {IDC_PETTY_SELECTION_NOTE, Kind::Note, "", 330, 164, 22, 13, 0},
 
-    {IDC_LBL_COUNTED_BY, Kind::Label, u"Counted B&y:", 355, 133, 110, 10, IDC_COUNTED_BY},
-    {IDC_COUNTED_BY, Kind::Combo, u"", 355, 145, 74, 13, 0},
-    {IDC_ADD_USER, Kind::Button, u"+", 431, 145, 16, 13, 0},
-    {IDC_REMOVE_USER, Kind::Button, u"-", 449, 145, 16, 13, 0},
-    {IDC_DONE, Kind::DefaultButton, u"&DONE", 355, 164, 110, 29, 0},
+    {IDC_LBL_COUNTED_BY, Kind::Label, QT_TRANSLATE_NOOP("CPelkoraDlg", "Counted B&y:"), 355, 133, 110, 10, IDC_COUNTED_BY},
+    {IDC_COUNTED_BY, Kind::Combo, "", 355, 145, 74, 13, 0},
+    {IDC_ADD_USER, Kind::Button, "+", 431, 145, 16, 13, 0},
+    {IDC_REMOVE_USER, Kind::Button, "-", 449, 145, 16, 13, 0},
+    {IDC_DONE, Kind::DefaultButton, QT_TRANSLATE_NOOP("CPelkoraDlg", "&DONE"), 355, 164, 110, 29, 0},
 };
 
 constexpr int kTemplateWidth = 472;
@@ -143,7 +144,7 @@ void CPelkoraDlg::CreateTemplateControls()
 
     for (size_t i = 0; i < std::size(kTemplate); ++i) {
         const TemplateControl& t = kTemplate[i];
-        const QString text = QString::fromUtf16(t.text);
+        const QString text = QCoreApplication::translate("CPelkoraDlg", t.text);
         QWidget* w = nullptr;
         switch (t.kind) {
         case Kind::Label:

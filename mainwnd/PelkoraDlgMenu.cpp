@@ -6,6 +6,8 @@
 #include "dialogs/SettingsDenoms.h"
 #include "dialogs/SettingsPettyCash.h"
 #include "foundation/EventLog.h"
+#include "foundation/LocalizedStrings.h"
+#include "foundation/StringIds.h"
 #include "mainwnd/MainWndIds.h"
 
 #include <QAction>
@@ -43,53 +45,54 @@ void CPelkoraDlg::CreateMenuBar()
     menuFont.setResolveMask(QFont::AllPropertiesResolved);
     m_menuBar->setFont(menuFont);
 
-    QMenu* file = m_menuBar->addMenu(QStringLiteral("&File"));
-    AddCommand(file, ID_FILE_CLEAR_CASH_COUNT, QStringLiteral("&Clear Cash Count...\tCtrl+Backspace"));
-    AddCommand(file, ID_FILE_RESTORE_LAST_COUNT, QStringLiteral("Restore &Last Cash Count...\tCtrl+R"));
+    QMenu* file = m_menuBar->addMenu(tr("&File"));
+    AddCommand(file, ID_FILE_CLEAR_CASH_COUNT, tr("&Clear Cash Count...\tCtrl+Backspace"));
+    AddCommand(file, ID_FILE_RESTORE_LAST_COUNT, tr("Restore &Last Cash Count...\tCtrl+R"));
     file->addSeparator();
-    AddCommand(file, ID_FILE_IMPORT_DATABASE, QStringLiteral("&Import Database..."));
-    AddCommand(file, ID_FILE_EXPORT_DATABASE, QStringLiteral("&Export Database..."));
+    AddCommand(file, ID_FILE_IMPORT_DATABASE, tr("&Import Database..."));
+    AddCommand(file, ID_FILE_EXPORT_DATABASE, tr("&Export Database..."));
     file->addSeparator();
-    AddCommand(file, ID_FILE_DONE, QStringLiteral("&Done\tCtrl+Enter"));
+    AddCommand(file, ID_FILE_DONE, tr("&Done\tCtrl+Enter"));
     file->addSeparator();
-    AddCommand(file, ID_FILE_EXIT, QStringLiteral("&Exit"));
+    AddCommand(file, ID_FILE_EXIT, tr("&Exit"));
 
-    QMenu* edit = m_menuBar->addMenu(QStringLiteral("&Edit"));
-    AddCommand(edit, ID_EDIT_ADD_PETTY_CASH_ITEM, QStringLiteral("&Add Petty Cash Item...\tCtrl+N"));
-    AddCommand(edit, ID_EDIT_REMOVE_PETTY_CASH_ITEMS, QStringLiteral("&Remove Selected Petty Cash Items..."));
+    QMenu* edit = m_menuBar->addMenu(tr("&Edit"));
+    AddCommand(edit, ID_EDIT_ADD_PETTY_CASH_ITEM, tr("&Add Petty Cash Item...\tCtrl+N"));
+    AddCommand(edit, ID_EDIT_REMOVE_PETTY_CASH_ITEMS, tr("&Remove Selected Petty Cash Items..."));
     edit->addSeparator();
-    AddCommand(edit, ID_EDIT_CURRENCY_FORMAT, QStringLiteral("Edit &Currency Format..."));
-    AddCommand(edit, ID_EDIT_PREFERENCES, QStringLiteral("&Preferences...\tCtrl+K"));
+    AddCommand(edit, ID_EDIT_CURRENCY_FORMAT, tr("Edit &Currency Format..."));
+    AddCommand(edit, ID_EDIT_PREFERENCES, tr("&Preferences...\tCtrl+K"));
 
-    QMenu* view = m_menuBar->addMenu(QStringLiteral("&View"));
-    QMenu* countries = view->addMenu(QStringLiteral("Currency by &Country"));
-    AddCommand(countries, ID_VIEW_COUNTRY_DEFAULT, QStringLiteral("&Default"));
+    QMenu* view = m_menuBar->addMenu(tr("&View"));
+    QMenu* countries = view->addMenu(tr("Currency by &Country"));
+    // Named with the user's own country once the country menu is built.
+    AddCommand(countries, ID_VIEW_COUNTRY_DEFAULT, gStrings.GetString(IDS_MENU_DEFAULT_COUNTRY));
     view->addSeparator();
-    AddCommand(view, ID_VIEW_HIDE_RARE_DENOMINATIONS, QStringLiteral("Hide &Rare Denominations"));
-    AddCommand(view, ID_VIEW_EXPAND_PETTY_CASH_LIST, QStringLiteral("&Expand Petty Cash List"));
+    AddCommand(view, ID_VIEW_HIDE_RARE_DENOMINATIONS, tr("Hide &Rare Denominations"));
+    AddCommand(view, ID_VIEW_EXPAND_PETTY_CASH_LIST, tr("&Expand Petty Cash List"));
 
-    QMenu* reports = m_menuBar->addMenu(QStringLiteral("&Reports"));
-    AddCommand(reports, ID_REPORTS_CASH_COUNT_REPORT, QStringLiteral("Cash Counting &Report...\tCtrl+P"));
-    AddCommand(reports, ID_REPORTS_PREVIOUS_COUNTS, QStringLiteral("Previous Cash &Counts...\tCtrl+Shift+P"));
+    QMenu* reports = m_menuBar->addMenu(tr("&Reports"));
+    AddCommand(reports, ID_REPORTS_CASH_COUNT_REPORT, tr("Cash Counting &Report...\tCtrl+P"));
+    AddCommand(reports, ID_REPORTS_PREVIOUS_COUNTS, tr("Previous Cash &Counts...\tCtrl+Shift+P"));
 
-    QMenu* help = m_menuBar->addMenu(QStringLiteral("&Help"));
-    AddCommand(help, ID_HELP_ONLINE_MANUAL, QStringLiteral("Online &Manual...\tF1"));
-    AddCommand(help, ID_HELP_VIDEO_TUTORIAL, QStringLiteral("&Video Tutorial\tAlt+F1"));
+    QMenu* help = m_menuBar->addMenu(tr("&Help"));
+    AddCommand(help, ID_HELP_ONLINE_MANUAL, tr("Online &Manual...\tF1"));
+    AddCommand(help, ID_HELP_VIDEO_TUTORIAL, tr("&Video Tutorial\tAlt+F1"));
     help->addSeparator();
-    AddCommand(help, ID_HELP_CHECK_FOR_UPDATES, QStringLiteral("Check For U&pdates..."));
-    AddCommand(help, ID_HELP_HOW_TO_UNINSTALL, QStringLiteral("Ho&w To Uninstall..."));
-    AddCommand(help, ID_HELP_FAQ, QStringLiteral("Frequently Asked &Questions..."));
+    AddCommand(help, ID_HELP_CHECK_FOR_UPDATES, tr("Check For U&pdates..."));
+    AddCommand(help, ID_HELP_HOW_TO_UNINSTALL, tr("Ho&w To Uninstall..."));
+    AddCommand(help, ID_HELP_FAQ, tr("Frequently Asked &Questions..."));
     help->addSeparator();
-    QMenu* bugs = help->addMenu(QStringLiteral("Bu&g Reports"));
-    AddCommand(bugs, ID_HELP_REPORT_BUG, QStringLiteral("Report a &Bug..."));
+    QMenu* bugs = help->addMenu(tr("Bu&g Reports"));
+    AddCommand(bugs, ID_HELP_REPORT_BUG, tr("Report a &Bug..."));
     bugs->addSeparator();
-    AddCommand(bugs, ID_HELP_OPEN_EVENT_LOG, QStringLiteral("&Open Event Log"));
-    AddCommand(bugs, ID_HELP_EXPORT_EVENT_LOG, QStringLiteral("&Export Event Log..."));
-    AddCommand(help, ID_HELP_USER_FEEDBACK, QStringLiteral("&User Feedback..."));
-    AddCommand(help, ID_HELP_REQUEST_ACCESSIBILITY, QStringLiteral("Request A&ccessibility Improvement..."));
-    AddCommand(help, ID_HELP_SUGGEST_IMPROVEMENT, QStringLiteral("Suggest An &Improvement..."));
+    AddCommand(bugs, ID_HELP_OPEN_EVENT_LOG, tr("&Open Event Log"));
+    AddCommand(bugs, ID_HELP_EXPORT_EVENT_LOG, tr("&Export Event Log..."));
+    AddCommand(help, ID_HELP_USER_FEEDBACK, tr("&User Feedback..."));
+    AddCommand(help, ID_HELP_REQUEST_ACCESSIBILITY, tr("Request A&ccessibility Improvement..."));
+    AddCommand(help, ID_HELP_SUGGEST_IMPROVEMENT, tr("Suggest An &Improvement..."));
     help->addSeparator();
-    AddCommand(help, ID_HELP_ABOUT, QStringLiteral("&About Pelkora..."));
+    AddCommand(help, ID_HELP_ABOUT, tr("&About Pelkora..."));
 
     m_menuBarHeight = m_menuBar->sizeHint().height();
     m_menuBar->setGeometry(0, 0, width(), m_menuBarHeight);
@@ -107,8 +110,8 @@ void CPelkoraDlg::CreateCommands()
     AddCommand(nullptr, ID_ACCEL_RESTORE_LAST_COUNT, QString());
     AddCommand(nullptr, ID_ACCEL_SELECT_ALL_PETTY_CASH, QString());
     AddCommand(nullptr, ID_ACCEL_ADD_PETTY_CASH_ITEM, QString());
-    AddCommand(nullptr, ID_PETTY_HEADER_EDIT_COLUMNS, QStringLiteral("&Edit Columns..."));
-    AddCommand(nullptr, ID_PETTY_HEADER_RESET_COLUMNS, QStringLiteral("&Reset to Defaults"));
+    AddCommand(nullptr, ID_PETTY_HEADER_EDIT_COLUMNS, tr("&Edit Columns..."));
+    AddCommand(nullptr, ID_PETTY_HEADER_RESET_COLUMNS, tr("&Reset to Defaults"));
 
     connect(Command(ID_FILE_CLEAR_CASH_COUNT), &QAction::triggered, this, [this] { OnFileClearCashCount(); });
     connect(Command(ID_ACCEL_CLEAR_CASH_COUNT), &QAction::triggered, this, [this] { OnAccelClearCashCount(); });

@@ -71,10 +71,10 @@ private:
 
 void CPelkoraDlg::CreatePettyCashCommands()
 {
-    AddCommand(nullptr, ID_PETTY_MENU_EDIT, QStringLiteral("&Edit..."));
-    AddCommand(nullptr, ID_PETTY_MENU_ADD, QStringLiteral("&Add Petty Cash Item..."));
-    AddCommand(nullptr, ID_PETTY_MENU_REMOVE, QStringLiteral("&Remove..."));
-    AddCommand(nullptr, ID_PETTY_MENU_SELECT_ALL, QStringLiteral("&Select All"));
+    AddCommand(nullptr, ID_PETTY_MENU_EDIT, tr("&Edit..."));
+    AddCommand(nullptr, ID_PETTY_MENU_ADD, tr("&Add Petty Cash Item..."));
+    AddCommand(nullptr, ID_PETTY_MENU_REMOVE, tr("&Remove..."));
+    AddCommand(nullptr, ID_PETTY_MENU_SELECT_ALL, tr("&Select All"));
     Command(ID_VIEW_EXPAND_PETTY_CASH_LIST)->setCheckable(true);
 
     for (const int id : {ID_EDIT_ADD_PETTY_CASH_ITEM, ID_ACCEL_ADD_PETTY_CASH_ITEM, ID_PETTY_MENU_ADD})
@@ -234,8 +234,15 @@ BOOL CPelkoraDlg::SetupPettyColumns()
         shown.append(i);
     }
 
-    // Automatic widths, measured in the list's font.
+    // Automatic widths, measured in the list's font. No column is narrower
+    // than its title in the header needs, whatever the title's language.
     const QFontMetrics fm(m_pettyList->font());
+    QHeaderView* header = m_pettyList->header();
+    const QFontMetrics headerMetrics(header->font());
+    const int headerMargin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    const auto titleWidth = [&](int id) {
+        return headerMetrics.horizontalAdvance(GetPettyCashColumnTitle(id, FALSE)) + 2 * headerMargin;
+    };
     const CAmountFormatter& formatter = m_app.Currency().GetFormatter();
     const auto automatic = [&](int id) {
         QString sample;
@@ -254,7 +261,7 @@ BOOL CPelkoraDlg::SetupPettyColumns()
         default:
             break;
         }
-        return fm.horizontalAdvance(sample) + kAutoWidthPadding;
+        return std::max(fm.horizontalAdvance(sample) + kAutoWidthPadding, titleWidth(id));
     };
     QList<int> widths;
     int othersWidth = 0;
@@ -271,13 +278,13 @@ BOOL CPelkoraDlg::SetupPettyColumns()
     int itemWidth = m_pettyList->contentsRect().width() - scrollBar - othersWidth;
     if (itemWidth <= 0)
         itemWidth = fm.horizontalAdvance(QStringLiteral("Some item")) + 4;
+    itemWidth = std::max(itemWidth, titleWidth(_COL_ID_WIDTH::ColItem));
 
     m_pettyColumnsBusy = true;
     m_pettyList->clear();
     m_pettyList->setColumnCount(0);
     m_pettyList->setColumnCount(int(shown.size()));
     QTreeWidgetItem* headerItem = m_pettyList->headerItem();
-    QHeaderView* header = m_pettyList->header();
     for (int c = 0; c < int(shown.size()); ++c) {
         _COL_ID_WIDTH& entry = cols[shown.at(c)];
         entry.index = c;

@@ -54,9 +54,12 @@ private:
 namespace InterfaceLanguageDetail {
 
 // A text with a word of two or more Latin letters once its mnemonics, markup,
-// web addresses and the allowed words are taken out.
+// accelerator key, web addresses and the allowed words are taken out.
 inline bool HasEnglish(QString text, const QStringList& allowed)
 {
+    // A menu item's accelerator key after the tab (Ctrl+N, F1) stays as it is.
+    static const QRegularExpression accelerator(QStringLiteral("\t((Ctrl|Shift|Alt)\\+)*\\w+$"));
+    text.remove(accelerator);
     if (text.contains(QLatin1Char('<')))
         text = QTextDocumentFragment::fromHtml(text).toPlainText();
     text.replace(QStringLiteral("&&"), QStringLiteral("\x01")).remove(QLatin1Char('&'));

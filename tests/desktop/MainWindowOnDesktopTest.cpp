@@ -1,10 +1,13 @@
 // The main window on a real X server with a window manager (started by
 // run-on-xvfb.sh): what the desktop makes of the program's window, and the
-// totals as the user sees them at the font size the screen leads to.
-// Screenshots go to $PELKORA_SHOTS_DIR.
+// totals and texts as the user sees them at the font size the screen leads
+// to, under an English and a Russian interface. Screenshots go to
+// $PELKORA_SHOTS_DIR, the Russian ones with "-ru" in their names.
 #include "mainwnd/MainWndFixture.h"
 
 #include "app/MessageBoxSeam.h"
+#include "common/InterfaceLanguage.h"
+#include "mainwnd/WindowLayoutChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +24,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <ostream>
 
 // A frame in a failure message.
@@ -66,17 +70,29 @@ QString WaitForManagedWindow(const QString& title, const QProcess* owner)
     return QString();
 }
 
-void SaveScreenshot(const QString& name)
+// The tests run once in each interface language: true for Russian.
+class MainWindowOnDesktop : public testing::TestWithParam<bool> {
+protected:
+    bool Russian() const { return GetParam(); }
+    void SaveScreenshot(const QString& name) const;
+    // Runs the program's main window over a new database of its own in US
+    // dollars, in the test's language; check works the window, shown on the
+    // screen, in place of its modal loop. No message box may show.
+    void RunMainWindow(const std::function<void(CPelkoraDlg&)>& check) const;
+};
+
+void MainWindowOnDesktop::SaveScreenshot(const QString& name) const
 {
     const QString folder = qEnvironmentVariable("PELKORA_SHOTS_DIR");
     if (folder.isEmpty() || !QDir().mkpath(folder))
         return;
     const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0);
-    EXPECT_TRUE(shot.save(folder + u'/' + name + QStringLiteral("-") + qEnvironmentVariable("PELKORA_SCREEN") +
+    EXPECT_TRUE(shot.save(folder + u'/' + name + (Russian() ? QStringLiteral("-ru-") : QStringLiteral("-")) +
+                          qEnvironmentVariable("PELKORA_SCREEN") +
                           QStringLiteral(".png")));
 }
 
-TEST(MainWindowOnDesktop, TheProgramsWindowIsANormalWindowWithItsOwnEntry)
+TEST_P(MainWindowOnDesktop, TheProgramsWindowIsANormalWindowWithItsOwnEntry)
 {
     QTemporaryDir home;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -89,6 +105,11 @@ TEST(MainWindowOnDesktop, TheProgramsWindowIsANormalWindowWithItsOwnEntry)
     env.insert(QStringLiteral("XDG_STATE_HOME"), home.filePath(QStringLiteral("state")));
     env.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("runtime")));
+    if (Russian()) {
+        env.insert(QStringLiteral("LANG"), QStringLiteral("ru_RU.UTF-8"));
+        for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"})
+            env.remove(QLatin1String(name));
+    }
     QProcess program;
     program.setProcessEnvironment(env);
     program.start(QStringLiteral(PELKORA_PROGRAM_PATH), {});
@@ -110,11 +131,11 @@ TEST(MainWindowOnDesktop, TheProgramsWindowIsANormalWindowWithItsOwnEntry)
     }
 }
 
-// Runs the program's main window over a new database of its own in US
-// dollars; check works the window, shown on the screen, in place of its modal
-// loop. No message box may show.
-void RunMainWindow(const std::function<void(CPelkoraDlg&)>& check)
+void MainWindowOnDesktop::RunMainWindow(const std::function<void(CPelkoraDlg&)>& check) const
 {
+    std::optional<ScopedRussianInterface> language;
+    if (Russian())
+        language.emplace();
     QTemporaryDir dir;
     CPelkoraApp app;
     app.Settings().DatabaseFolderPath = dir.path();
@@ -136,11 +157,17 @@ void RunMainWindow(const std::function<void(CPelkoraDlg&)>& check)
     EXPECT_TRUE(boxes.Boxes().isEmpty());
 }
 
-TEST(MainWindowOnDesktop, TotalsAreShownWholeAtTheLargestAmounts)
+TEST_P(MainWindowOnDesktop, TotalsAndTextsAreShownWholeAtTheLargestAmounts)
 {
     int shownAt = 0;
     RunMainWindow([&](CPelkoraDlg& dlg) {
         shownAt = dlg.font().pointSize();
+        // Every text whole, in the language asked for, and no control over another.
+        EXPECT_EQ(ClippedTexts(&dlg), QStringList());
+        EXPECT_EQ(LayoutFaults(&dlg), QStringList());
+        if (Russian()) {
+            EXPECT_EQ(EnglishTextsLeft(&dlg, {QStringLiteral("Pelkora"), QStringLiteral("Vontaro")}), QStringList());
+        }
         const auto field = [&dlg](int id) { return dlg.findChild<QLineEdit*>(QString::number(id), Qt::FindDirectChildrenOnly); };
         for (int i = 0; QLineEdit* count = field(IDC_ROW_COUNT_BASE + i); ++i) {
             count->clear();
@@ -182,7 +209,7 @@ QPoint Centre2(const QRect& r) { return QPoint(2 * r.x() + r.width(), 2 * r.y() 
 // an import, a reset) resizes the window around its centre: a rebuild that
 // keeps the size must not move the window, and a size that comes back brings
 // the window back to where it was.
-TEST(MainWindowOnDesktop, RebuildingTheCountSheetLeavesTheWindowWhereItWas)
+TEST_P(MainWindowOnDesktop, RebuildingTheCountSheetLeavesTheWindowWhereItWas)
 {
     RunMainWindow([](CPelkoraDlg& main) {
         const QRect start = SettledFrame(main);
@@ -210,5 +237,8 @@ TEST(MainWindowOnDesktop, RebuildingTheCountSheetLeavesTheWindowWhereItWas)
         }
     });
 }
+
+INSTANTIATE_TEST_SUITE_P(, MainWindowOnDesktop, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Russian" : "English"; });
 
 } // namespace

@@ -415,17 +415,6 @@ protected:
         CountSheet::TearDown();
     }
 
-    // Opens the window for the country at the point size, whatever its screen.
-    void OpenAt(DWORD code, int points)
-    {
-        m_dlg.reset();
-        m_app.Settings().CntryCode = int(code);
-        ASSERT_TRUE(m_app.LoadPersistentData(TRUE, FALSE));
-        m_everySize.attempt = 8;
-        m_dlg = std::make_unique<CPelkoraDlg>(m_app, &m_everySize);
-        ASSERT_EQ(DoModalRescaled(nullptr, m_dlg.get(), 102, QString(), std::uint16_t(points), nullptr), IDOK);
-    }
-
     // Every count at its limit, then each of the widest drawer amounts the
     // field takes: the amount fields show their texts whole.
     void ExpectTotalsFit(int digits)
@@ -444,8 +433,6 @@ protected:
             }
         }
     }
-
-    RescaleRecord m_everySize;
 };
 
 TEST_F(CountSheetExtremes, TotalsFitTheirFieldsAtEveryFontSize)

@@ -94,6 +94,17 @@ protected:
         ASSERT_TRUE(m_dlg->isVisible());
     }
 
+    // Opens the window for the country at the point size, whatever its screen.
+    void OpenAt(DWORD code, int points)
+    {
+        m_dlg.reset();
+        m_app.Settings().CntryCode = int(code);
+        ASSERT_TRUE(m_app.LoadPersistentData(TRUE, FALSE));
+        m_everySize.attempt = 8;
+        m_dlg = std::make_unique<CPelkoraDlg>(m_app, &m_everySize);
+        ASSERT_EQ(DoModalRescaled(nullptr, m_dlg.get(), 102, QString(), std::uint16_t(points), nullptr), IDOK);
+    }
+
     template <typename T = QWidget>
     T* Ctl(int id) const
     {
@@ -139,5 +150,7 @@ protected:
     QTemporaryDir m_dir;
     CPelkoraApp m_app;
     RescaleRecord m_rescale;
+    // The rounds of OpenAt: past the last, so that the window opens whatever its size.
+    RescaleRecord m_everySize;
     std::unique_ptr<CPelkoraDlg> m_dlg;
 };

@@ -23,6 +23,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QHeaderView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTabWidget>
@@ -92,6 +93,20 @@ protected:
                 AddMnemonic(keys, item.text);
             }
             ReportMnemonics(m_left[window], QStringLiteral("popup menu ") + menu.name, keys);
+        }
+    }
+
+    // The popup menus of a window that it shows on its own (not through the
+    // menu seam), as they are open.
+    void WalkOpenMenus(const QString& window, const QWidget* w)
+    {
+        for (const QMenu* menu : w->findChildren<QMenu*>(Qt::FindDirectChildrenOnly)) {
+            if (!menu->isVisible())
+                continue;
+            const QString where = QStringLiteral("popup menu ") + menu->objectName();
+            for (const QAction* a : menu->actions())
+                InterfaceLanguageDetail::CheckText(m_left[window], where, "menu item", a->text(), kAllowed);
+            m_left[window] += MenuMnemonicClashes(where, menu->actions());
         }
     }
 
@@ -221,6 +236,15 @@ TEST_F(RussianInterface, DISABLED_EveryWindowAndMenuSpeaksRussian)
     AddItem(QStringLiteral("Stamps"), 2.5);
     Open(kUS);
     Walk(QStringLiteral("CPelkoraDlg"), m_dlg.get());
+    // The petty-cash list's item menu and its header's menu.
+    const QPoint cell = List()->CellRect(0, 0).center();
+    QContextMenuEvent click(QContextMenuEvent::Mouse, cell, List()->viewport()->mapToGlobal(cell));
+    QCoreApplication::sendEvent(List()->viewport(), &click);
+    emit List()->header()->customContextMenuRequested(QPoint(4, 4));
+    QCoreApplication::processEvents();
+    WalkOpenMenus(QStringLiteral("CPelkoraDlg"), m_dlg.get());
+    for (QMenu* menu : m_dlg->findChildren<QMenu*>(Qt::FindDirectChildrenOnly))
+        menu->close();
 
     CDialog::SetModalLoopHook([this](CDialog& dlg) { return WalkDialog(dlg); });
     DelayedOpTesting::SetRunnerHook([](DelayedOpParams&, int* result) {
