@@ -180,8 +180,11 @@ QSize CPelkoraDlg::FrameSize() const
     const QSize frame = frameGeometry().size();
     if (frame != size())
         return frame;
-    // Not framed yet: the window system adds at least a title bar.
-    return size() + QSize(0, style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this));
+    // Not framed yet: the window system adds at least a title bar, and a
+    // border around it all (the frame of a window inside a window stands in
+    // for its width).
+    const int border = style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, this);
+    return size() + QSize(2 * border, style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this) + 2 * border);
 }
 
 void CPelkoraDlg::CentreInWorkArea(const QRect& work)
