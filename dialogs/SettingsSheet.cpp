@@ -113,10 +113,10 @@ void CSettingsSheet::BuildControls()
     }
 
     m_buttons = new QDialogButtonBox(this);
-    QPushButton* ok = m_buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    QPushButton* ok = m_buttons->addButton(tr("OK"), QDialogButtonBox::AcceptRole);
     ok->setObjectName(QString::number(IDOK));
     ok->setDefault(true);
-    QPushButton* cancel = m_buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    QPushButton* cancel = m_buttons->addButton(tr("Cancel"), QDialogButtonBox::RejectRole);
     cancel->setObjectName(QString::number(IDCANCEL));
     cancel->setAutoDefault(false);
     connect(m_buttons, &QDialogButtonBox::accepted, this, [this] { OnOK(); });
