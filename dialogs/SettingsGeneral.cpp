@@ -23,6 +23,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 #include <vector>
 
@@ -92,6 +93,21 @@ const struct {
     {u"OpenRptsIn", &_APP_SETTINGS::OpenRptsIn},
 };
 
+// The rows of the two lists of fixed choices.
+std::array<COMBO_ROW, 3> CountedByRows()
+{
+    return {{{0, gStrings.GetString(IDS_COUNTED_BY_CHECK_NONE)},
+             {1, gStrings.GetString(IDS_COUNTED_BY_CHECK_WARN)},
+             {2, gStrings.GetString(IDS_COUNTED_BY_CHECK_REQUIRE)}}};
+}
+
+std::array<COMBO_ROW, 3> OpenReportsRows()
+{
+    return {{{0, gStrings.GetString(IDS_OPEN_REPORTS_BROWSER)},
+             {1, gStrings.GetString(IDS_OPEN_REPORTS_DEFAULT_APP)},
+             {2, gStrings.GetString(IDS_OPEN_REPORTS_BUILT_IN)}}};
+}
+
 const DWORD kMaxStoredChoices[] = {500, 1000, 5000, 10000, 20000, 25000, 50000, 100000, 500000, 999999};
 const DWORD kDigitChoices[] = {1, 2, 3, 4, 5};
 
@@ -152,6 +168,10 @@ void CSettingsGeneral::BuildControls()
     m_maxStored = MakeCombo(IDC_MAX_STORED_COUNTS, true);
     MakeNumberField(m_maxStored, 6);
     m_openReportsIn = MakeCombo(IDC_OPEN_REPORTS_IN, false);
+    // The lists hold their rows from the start, so that the page is laid out
+    // for the longest of them (they are filled again when the page shows).
+    FillComboBox(m_countedByCheck, CountedByRows(), DWORD(-1), FALSE);
+    FillComboBox(m_openReportsIn, OpenReportsRows(), DWORD(-1), FALSE);
 
     check(IDC_CLOSE_APP_AFTER_DONE);
     check(IDC_RESTORE_ON_START);
@@ -193,19 +213,9 @@ void CSettingsGeneral::ShowOptions(const _APP_SETTINGS& opts)
         if (auto* box = Control<QCheckBox>(c.id))
             box->setChecked(opts.*c.value != 0);
     }
-    const COMBO_ROW countedBy[] = {
-        {0, gStrings.GetString(IDS_COUNTED_BY_CHECK_NONE)},
-        {1, gStrings.GetString(IDS_COUNTED_BY_CHECK_WARN)},
-        {2, gStrings.GetString(IDS_COUNTED_BY_CHECK_REQUIRE)},
-    };
-    const COMBO_ROW openIn[] = {
-        {0, gStrings.GetString(IDS_OPEN_REPORTS_BROWSER)},
-        {1, gStrings.GetString(IDS_OPEN_REPORTS_DEFAULT_APP)},
-        {2, gStrings.GetString(IDS_OPEN_REPORTS_BUILT_IN)},
-    };
     // A stored value outside the rows shows the first row.
-    FillComboBox(m_countedByCheck, countedBy, opts.CountedByCheck, TRUE);
-    FillComboBox(m_openReportsIn, openIn, opts.OpenRptsIn, TRUE);
+    FillComboBox(m_countedByCheck, CountedByRows(), opts.CountedByCheck, TRUE);
+    FillComboBox(m_openReportsIn, OpenReportsRows(), opts.OpenRptsIn, TRUE);
 }
 
 BOOL CSettingsGeneral::OnInitDialog()
