@@ -5,9 +5,12 @@
 #include "foundation/LocalizedStrings.h"
 
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -146,6 +149,37 @@ void CSettingsSheet::OnPageChanged(int index)
 {
     if (auto* page = qobject_cast<CSettingsPage*>(m_tabs->widget(index)))
         page->EnsureInitialised();
+}
+
+bool CSettingsSheet::event(QEvent* event)
+{
+    const bool handled = CDialog::event(event);
+    // The layout has taken the new sizes of the controls by now.
+    if (event->type() == QEvent::LayoutRequest)
+        FitHeightToWidth();
+    return handled;
+}
+
+void CSettingsSheet::resizeEvent(QResizeEvent* event)
+{
+    CDialog::resizeEvent(event);
+    FitHeightToWidth();
+}
+
+void CSettingsSheet::FitHeightToWidth()
+{
+    // A window's minimum height leaves out how much higher its wrapped texts
+    // grow when it is narrower than they like (only its first size counts
+    // them), so the sheet holds its minimum height itself: the pages' height
+    // at its width, never below the layout's own minimum.
+    QLayout* sheetLayout = layout();
+    if (!sheetLayout)
+        return;
+    int needed = sheetLayout->totalMinimumSize().height();
+    if (sheetLayout->hasHeightForWidth())
+        needed = std::max(needed, sheetLayout->totalHeightForWidth(width()));
+    if (needed != minimumHeight())
+        setMinimumHeight(needed);
 }
 
 void CSettingsSheet::OnOK()
