@@ -33,7 +33,7 @@ constexpr int kDelimiterTextLimit = 3;
 } // namespace
 
 CSettingsAdvanced::CSettingsAdvanced(const EditedSettings& target, QWidget* parent)
-    : CSettingsPage(kTemplateId, QStringLiteral("Advanced"), target, parent)
+    : CSettingsPage(kTemplateId, tr("Advanced"), target, parent)
 {
 }
 
@@ -55,39 +55,39 @@ void CSettingsAdvanced::BuildControls()
 {
     auto* page = new QVBoxLayout(this);
 
-    auto* events = new QGroupBox(QStringLiteral("Diagnotic Event Log"), this);
+    auto* events = new QGroupBox(tr("Diagnotic Event Log"), this);
     auto* eventsLayout = new QGridLayout(events);
     m_eventTypes = MakeCombo(IDC_EVENT_TYPES, false);
-    m_exportLimit = MakeCheck(IDC_EXPORT_LIMIT, QStringLiteral("&Export no more than"));
+    m_exportLimit = MakeCheck(IDC_EXPORT_LIMIT, tr("&Export no more than"));
     m_entries = new CUpDownEdit(this);
     m_entries->setObjectName(QString::number(IDC_EXPORT_ENTRIES));
     m_entries->SetRange(kMinExportEntries, 999999);
     m_entries->SetTextLimit(kEntriesTextLimit);
-    eventsLayout->addWidget(MakeLabel(QStringLiteral("&Include when exporting:"), m_eventTypes), 0, 0);
+    eventsLayout->addWidget(MakeLabel(tr("&Include when exporting:"), m_eventTypes), 0, 0);
     eventsLayout->addWidget(m_eventTypes, 0, 1, 1, 2);
     eventsLayout->addWidget(m_exportLimit, 1, 0);
     auto* entriesRow = new QHBoxLayout;
     entriesRow->addWidget(m_entries);
-    entriesRow->addWidget(MakeLabel(QStringLiteral("last entries"), nullptr, IDC_LAST_ENTRIES_LABEL));
+    entriesRow->addWidget(MakeLabel(tr("last entries"), nullptr, IDC_LAST_ENTRIES_LABEL));
     entriesRow->addStretch(1);
     eventsLayout->addLayout(entriesRow, 1, 1, 1, 2);
     eventsLayout->setColumnStretch(2, 1);
     page->addWidget(events);
 
-    auto* password = new QGroupBox(QStringLiteral("Password Strength"), this);
+    auto* password = new QGroupBox(tr("Password Strength"), this);
     auto* passwordLayout = new QHBoxLayout(password);
     m_iterations = new CUpDownEdit(this);
     m_iterations->setObjectName(QString::number(IDC_PBKDF2_ITERATIONS));
     m_iterations->SetRange(kMinPbkdf2Iterations, 999999999);
     m_iterations->SetTextLimit(kIterationsTextLimit);
     QLabel* iterationsLabel =
-        MakeLabel(QStringLiteral("PBKDF2 iterations for user &password when encrypting database exports:"), m_iterations);
+        MakeLabel(tr("PBKDF2 iterations for user &password when encrypting database exports:"), m_iterations);
     iterationsLabel->setWordWrap(true);
     passwordLayout->addWidget(iterationsLabel, 1);
     passwordLayout->addWidget(m_iterations, 0, Qt::AlignVCenter);
     page->addWidget(password);
 
-    auto* csv = new QGroupBox(QStringLiteral("CSV Files"), this);
+    auto* csv = new QGroupBox(tr("CSV Files"), this);
     auto* csvLayout = new QGridLayout(csv);
     m_encoding = MakeCombo(IDC_CSV_ENCODING, false);
     m_delimiter = MakeCombo(IDC_CSV_DELIMITER, false);
@@ -95,11 +95,11 @@ void CSettingsAdvanced::BuildControls()
     m_customDelimiter->setObjectName(QString::number(IDC_CSV_CUSTOM_DELIMITER));
     m_customDelimiter->setMaxLength(kDelimiterTextLimit);
     m_customDelimiter->setMaximumWidth(m_customDelimiter->fontMetrics().horizontalAdvance(QStringLiteral("WWWW")) + 12);
-    m_hint = MakeCheck(IDC_CSV_DELIMITER_HINT, QStringLiteral("Add delimiter &hint in the beginning of CSV file"));
-    m_multiline = MakeCheck(IDC_CSV_MULTILINE_CELLS, QStringLiteral("Allow &new-lines in CSV file cells"));
-    csvLayout->addWidget(MakeLabel(QStringLiteral("File encoding for creating CSV &files:"), m_encoding), 0, 0);
+    m_hint = MakeCheck(IDC_CSV_DELIMITER_HINT, tr("Add delimiter &hint in the beginning of CSV file"));
+    m_multiline = MakeCheck(IDC_CSV_MULTILINE_CELLS, tr("Allow &new-lines in CSV file cells"));
+    csvLayout->addWidget(MakeLabel(tr("File encoding for creating CSV &files:"), m_encoding), 0, 0);
     csvLayout->addWidget(m_encoding, 0, 1, 1, 2);
-    csvLayout->addWidget(MakeLabel(QStringLiteral("CSV file cell &delimiter:"), m_delimiter), 1, 0);
+    csvLayout->addWidget(MakeLabel(tr("CSV file cell &delimiter:"), m_delimiter), 1, 0);
     csvLayout->addWidget(m_delimiter, 1, 1);
     csvLayout->addWidget(m_customDelimiter, 1, 2, Qt::AlignLeft);
     csvLayout->addWidget(m_hint, 2, 0, 1, 3);

@@ -35,6 +35,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QStyle>
@@ -144,6 +145,15 @@ bool IsUsableFormat(const _CURRENCY_FOTMAT_RAW& f)
            f.curGrpSym != f.curSym;
 }
 
+// A link's access key: Alt and the letter its text underlines ("<u>F</u>"),
+// so that it follows the letter of the text's language.
+QKeySequence LinkAccessKey(const QString& richText)
+{
+    static const QRegularExpression underlined(QStringLiteral("<u>(.)</u>"));
+    const QRegularExpressionMatch m = underlined.match(richText);
+    return m.hasMatch() ? QKeySequence::mnemonic(QLatin1Char('&') + m.captured(1)) : QKeySequence();
+}
+
 QAction* AddMenuItem(QMenu& menu, int id, const QString& text, bool enabled)
 {
     QAction* action = menu.addAction(text);
@@ -156,7 +166,7 @@ QAction* AddMenuItem(QMenu& menu, int id, const QString& text, bool enabled)
 } // namespace
 
 CSettingsDenoms::CSettingsDenoms(const EditedSettings& target, QWidget* parent)
-    : CSettingsPage(kTemplateId, QStringLiteral("Denominations"), target, parent)
+    : CSettingsPage(kTemplateId, tr("Denominations"), target, parent)
 {
     InitSettingsDenomsResources();
 }
@@ -199,7 +209,7 @@ void CSettingsDenoms::BuildControls()
     m_country = MakeCombo(IDC_COUNTRY, false);
     m_country->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     QPushButton* formatMenu = MakeButton(IDC_FORMAT_MENU, QStringLiteral("&..."));
-    auto* editFormatLink = new QLabel(QStringLiteral("<a href=\"format\">Edit Currency <u>F</u>ormat</a>"), this);
+    auto* editFormatLink = new QLabel(tr("<a href=\"format\">Edit Currency <u>F</u>ormat</a>"), this);
     editFormatLink->setObjectName(QString::number(IDC_EDIT_FORMAT_LINK));
 
     for (int column : {0, 1}) {
@@ -240,12 +250,12 @@ void CSettingsDenoms::BuildControls()
     for (QPushButton* b : {moveLeft, moveRight, add, remove, formatMenu})
         b->setFixedWidth(b->fontMetrics().horizontalAdvance(QStringLiteral("MMM")) + 16);
 
-    auto* group = new QGroupBox(QStringLiteral("Selected Denomination"), this);
+    auto* group = new QGroupBox(tr("Selected Denomination"), this);
     m_name = new QLineEdit(group);
     m_name->setObjectName(QString::number(IDC_NAME));
     m_type = new QComboBox(group);
     m_type->setObjectName(QString::number(IDC_TYPE));
-    m_rare = new QCheckBox(QStringLiteral("&Rare amount"), group);
+    m_rare = new QCheckBox(tr("&Rare amount"), group);
     m_rare->setObjectName(QString::number(IDC_RARE));
     m_value = new QLineEdit(group);
     m_value->setObjectName(QString::number(IDC_VALUE));
@@ -254,16 +264,16 @@ void CSettingsDenoms::BuildControls()
     symbol->setObjectName(QString::number(IDC_SYMBOL));
     symbol->setTextFormat(Qt::PlainText);
     auto* fields = new QGridLayout(group);
-    fields->addWidget(MakeLabel(QStringLiteral("Na&me:"), m_name, IDC_NAME_LABEL), 0, 0);
+    fields->addWidget(MakeLabel(tr("Na&me:"), m_name, IDC_NAME_LABEL), 0, 0);
     fields->addWidget(m_name, 0, 1, 1, 4);
-    fields->addWidget(MakeLabel(QStringLiteral("&Type:"), m_type, IDC_TYPE_LABEL), 1, 0);
+    fields->addWidget(MakeLabel(tr("&Type:"), m_type, IDC_TYPE_LABEL), 1, 0);
     fields->addWidget(m_type, 1, 1);
     fields->addWidget(m_rare, 1, 2, 1, 2);
-    fields->addWidget(MakeLabel(QStringLiteral("&Value:"), m_value, IDC_VALUE_LABEL), 2, 0);
+    fields->addWidget(MakeLabel(tr("&Value:"), m_value, IDC_VALUE_LABEL), 2, 0);
     fields->addWidget(m_value, 2, 1);
     fields->addWidget(symbol, 2, 2);
     fields->setColumnStretch(4, 1);
-    auto* note = new QLabel(QStringLiteral("(Rare denominations can be hidden during the cash count.)"), group);
+    auto* note = new QLabel(tr("(Rare denominations can be hidden during the cash count.)"), group);
     note->setObjectName(QString::number(IDC_NOTE));
     SetNoteColour(note);
     fields->addWidget(note, 3, 0, 1, 5);
@@ -271,8 +281,8 @@ void CSettingsDenoms::BuildControls()
     m_infoIcon = new QLabel(this);
     m_infoIcon->setObjectName(QString::number(IDC_INFO_ICON));
     m_infoIcon->setAlignment(Qt::AlignCenter);
-    auto* shareLink = new QLabel(QStringLiteral("If you find inconsistencies in your country's currency, please correct "
-                                                "them here and <a href=\"share\"><u>s</u>hare with us</a>."),
+    auto* shareLink = new QLabel(tr("If you find inconsistencies in your country's currency, please correct "
+                                    "them here and <a href=\"share\"><u>s</u>hare with us</a>."),
                                  this);
     shareLink->setObjectName(QString::number(IDC_SHARE_LINK));
     shareLink->setWordWrap(true);
@@ -283,7 +293,7 @@ void CSettingsDenoms::BuildControls()
     }
 
     auto* top = new QHBoxLayout;
-    top->addWidget(MakeLabel(QStringLiteral("&Country:"), m_country));
+    top->addWidget(MakeLabel(tr("&Country:"), m_country));
     top->addWidget(m_country, 1);
     top->addWidget(formatMenu);
     top->addWidget(editFormatLink);
@@ -297,8 +307,8 @@ void CSettingsDenoms::BuildControls()
     buttons->addWidget(remove);
     buttons->addStretch(1);
     auto* lists = new QGridLayout;
-    lists->addWidget(MakeLabel(QStringLiteral("Left Column:"), m_lists[0]), 0, 0);
-    lists->addWidget(MakeLabel(QStringLiteral("Right Column:"), m_lists[1]), 0, 2);
+    lists->addWidget(MakeLabel(tr("Left Column:"), m_lists[0]), 0, 0);
+    lists->addWidget(MakeLabel(tr("Right Column:"), m_lists[1]), 0, 2);
     lists->addWidget(m_lists[0], 1, 0);
     lists->addLayout(buttons, 1, 1);
     lists->addWidget(m_lists[1], 1, 2);
@@ -329,14 +339,16 @@ void CSettingsDenoms::BuildControls()
     connect(formatMenu, &QPushButton::clicked, this, [this] { OnBnClickedFormatMenu(); });
     connect(editFormatLink, &QLabel::linkActivated, this, [this] { OnEditCurrencyFormat(); });
     connect(shareLink, &QLabel::linkActivated, this, [this] { OnSendCurrencyFormat(); });
-    // The links' access keys.
-    const auto linkKey = [this](const char* keys, std::function<void()> action) {
-        auto* key = new QShortcut(QKeySequence(QString::fromLatin1(keys)), this);
-        key->setContext(Qt::WidgetWithChildrenShortcut);
+    // The links' access keys: Alt and the letter each link underlines. Like
+    // the controls' mnemonics they work while the page shows, wherever the
+    // focus is in the sheet.
+    const auto linkKey = [this](const QLabel* link, std::function<void()> action) {
+        auto* key = new QShortcut(LinkAccessKey(link->text()), this);
+        key->setContext(Qt::WindowShortcut);
         connect(key, &QShortcut::activated, this, std::move(action));
     };
-    linkKey("Alt+F", [this] { OnEditCurrencyFormat(); });
-    linkKey("Alt+S", [this] { OnSendCurrencyFormat(); });
+    linkKey(editFormatLink, [this] { OnEditCurrencyFormat(); });
+    linkKey(shareLink, [this] { OnSendCurrencyFormat(); });
 }
 
 BOOL CSettingsDenoms::OnInitDialog()
@@ -870,9 +882,9 @@ void CSettingsDenoms::ShowDenominationMenu(QTreeWidget* list, const QPoint& glob
     const bool onRow = rowUnderPoint && m_shownId != 0;
     AddMenuItem(menu, ID_DENOM_MOVE,
                 gStrings.GetString(column == 0 ? IDS_MENU_MOVE_TO_RIGHT : IDS_MENU_MOVE_TO_LEFT), onRow);
-    AddMenuItem(menu, ID_DENOM_ADD, QStringLiteral("&Add Denomination..."), m_pageCountry != 0);
+    AddMenuItem(menu, ID_DENOM_ADD, tr("&Add Denomination..."), m_pageCountry != 0);
     menu.addSeparator();
-    AddMenuItem(menu, ID_DENOM_REMOVE, QStringLiteral("&Remove Denomination"), onRow);
+    AddMenuItem(menu, ID_DENOM_REMOVE, tr("&Remove Denomination"), onRow);
     switch (TrackPopupMenu(menu, globalPos, this)) {
     case ID_DENOM_MOVE: MoveSelected(column); break;
     case ID_DENOM_ADD: AddToColumn(column); break;
@@ -900,12 +912,12 @@ void CSettingsDenoms::OnBnClickedFormatMenu()
     auto* button = Control<QPushButton>(IDC_FORMAT_MENU);
     QMenu menu(this);
     menu.setObjectName(QString::number(IDR_FORMAT_MENU));
-    AddMenuItem(menu, ID_RESET_ALL_DENOMS, QStringLiteral("&Reset All Denominations..."), true);
+    AddMenuItem(menu, ID_RESET_ALL_DENOMS, tr("&Reset All Denominations..."), true);
     menu.addSeparator();
-    AddMenuItem(menu, ID_EDIT_CURRENCY_FORMAT, QStringLiteral("Edit Currency &Format..."), true);
+    AddMenuItem(menu, ID_EDIT_CURRENCY_FORMAT, tr("Edit Currency &Format..."), true);
     menu.addSeparator();
-    AddMenuItem(menu, ID_COPY_CURRENCY_FORMAT, QStringLiteral("&Copy Currency Format"), true);
-    AddMenuItem(menu, ID_SEND_CURRENCY_FORMAT, QStringLiteral("Send Currency Format To &Developers..."), true);
+    AddMenuItem(menu, ID_COPY_CURRENCY_FORMAT, tr("&Copy Currency Format"), true);
+    AddMenuItem(menu, ID_SEND_CURRENCY_FORMAT, tr("Send Currency Format To &Developers..."), true);
     const int command = TrackPopupMenu(menu, button->mapToGlobal(button->rect().bottomLeft()), this);
     FocusFirstEnabled(this, IDC_FORMAT_MENU, IDC_LEFT_LIST);
     switch (command) {

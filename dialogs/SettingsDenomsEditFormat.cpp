@@ -176,7 +176,7 @@ void CSettingsDenomsEditFormat::BuildControls()
     for (QLineEdit* e : {m_currencySymbol, m_decimalSymbol, m_groupingSymbol, m_smallestDenom})
         e->setMinimumWidth(symbolWidth);
 
-    auto* examples = new QGroupBox(QStringLiteral("Examples:"), this);
+    auto* examples = new QGroupBox(tr("Examples:"), this);
     auto* exampleRows = new QGridLayout(examples);
     exampleRows->setHorizontalSpacing(0);
     exampleRows->addWidget(m_example1Edit, 0, 0);
@@ -204,23 +204,23 @@ void CSettingsDenomsEditFormat::BuildControls()
             grid->addWidget(control, row, 1, Qt::AlignLeft);
         ++row;
     };
-    addRow(QStringLiteral("Currency &symbol:"), m_currencySymbol);
-    addRow(QStringLiteral("Dec&imal symbol:"), m_decimalSymbol);
-    addRow(QStringLiteral("&Grouping symbol for thousands:"), m_groupingSymbol);
-    addRow(QStringLiteral("Number of &fractional digits:"), m_fractionalDigits);
-    addRow(QStringLiteral("Sm&allest available denomination:"), m_smallestDenom, smallest);
-    addRow(QStringLiteral("&Positive currency format:"), m_positive);
-    addRow(QStringLiteral("&Negative currency format:"), m_negative);
+    addRow(tr("Currency &symbol:"), m_currencySymbol);
+    addRow(tr("Dec&imal symbol:"), m_decimalSymbol);
+    addRow(tr("&Grouping symbol for thousands:"), m_groupingSymbol);
+    addRow(tr("Number of &fractional digits:"), m_fractionalDigits);
+    addRow(tr("Sm&allest available denomination:"), m_smallestDenom, smallest);
+    addRow(tr("&Positive currency format:"), m_positive);
+    addRow(tr("&Negative currency format:"), m_negative);
     grid->setColumnStretch(1, 1);
 
     auto* buttons = new QDialogButtonBox(this);
-    QPushButton* defaults = buttons->addButton(QStringLiteral("&Defaults"), QDialogButtonBox::ResetRole);
+    QPushButton* defaults = buttons->addButton(tr("&Defaults"), QDialogButtonBox::ResetRole);
     defaults->setObjectName(QString::number(IDC_DEFAULTS));
     defaults->setAutoDefault(false);
-    QPushButton* ok = buttons->addButton(QStringLiteral("&OK"), QDialogButtonBox::AcceptRole);
+    QPushButton* ok = buttons->addButton(tr("&OK"), QDialogButtonBox::AcceptRole);
     ok->setObjectName(QString::number(IDOK));
     ok->setDefault(true);
-    QPushButton* cancel = buttons->addButton(QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole);
+    QPushButton* cancel = buttons->addButton(tr("&Cancel"), QDialogButtonBox::RejectRole);
     cancel->setObjectName(QString::number(IDCANCEL));
     cancel->setAutoDefault(false);
     connect(buttons, &QDialogButtonBox::accepted, this, [this] { OnOK(); });

@@ -13,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,6 +23,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 #include <vector>
 
@@ -29,33 +31,44 @@ namespace {
 
 struct CheckOption {
     int id;
-    const char16_t* text;
+    const char* text;  // translated in the context of the page
     DWORD _APP_SETTINGS::*value;
 };
 
 // The check boxes in the order the page shows them.
 const CheckOption kChecks[] = {
     {CSettingsGeneral::IDC_CLOSE_APP_AFTER_DONE,
-     u"Close &application after showing a report when 'Done' button is pressed", &_APP_SETTINGS::CloseAppAfterDoneBtn},
-    {CSettingsGeneral::IDC_RESTORE_ON_START, u"Restore cash count on start-up if '&Done' wasn't clicked before",
+     QT_TRANSLATE_NOOP("CSettingsGeneral",
+                       "Close &application after showing a report when 'Done' button is pressed"),
+     &_APP_SETTINGS::CloseAppAfterDoneBtn},
+    {CSettingsGeneral::IDC_RESTORE_ON_START,
+     QT_TRANSLATE_NOOP("CSettingsGeneral", "Restore cash count on start-up if '&Done' wasn't clicked before"),
      &_APP_SETTINGS::RestoreCshCntOnCncl},
-    {CSettingsGeneral::IDC_REMEMBER_CNTD_BY, u"Remember last 'Counted &By' user name", &_APP_SETTINGS::RememberCntdBy},
+    {CSettingsGeneral::IDC_REMEMBER_CNTD_BY,
+     QT_TRANSLATE_NOOP("CSettingsGeneral", "Remember last 'Counted &By' user name"), &_APP_SETTINGS::RememberCntdBy},
     {CSettingsGeneral::IDC_ENTER_AS_TAB,
-     u"'Return' key works as the '&Tab' key in the cash count fields to navigate to the next field",
+     QT_TRANSLATE_NOOP("CSettingsGeneral",
+                       "'Return' key works as the '&Tab' key in the cash count fields to navigate to the next field"),
      &_APP_SETTINGS::EnterAsTab},
     {CSettingsGeneral::IDC_SKIP_RARE_DENOMS,
-     u"&Skip rare denominations when using keyboard navigation through the cash count fields",
+     QT_TRANSLATE_NOOP("CSettingsGeneral",
+                       "&Skip rare denominations when using keyboard navigation through the cash count fields"),
      &_APP_SETTINGS::SkipRareDenoms},
-    {CSettingsGeneral::IDC_DONE_AUTO_PRINT, u"Automaticall&y print 'Cash Counting Report' when 'Done' is clicked",
+    {CSettingsGeneral::IDC_DONE_AUTO_PRINT,
+     QT_TRANSLATE_NOOP("CSettingsGeneral", "Automaticall&y print 'Cash Counting Report' when 'Done' is clicked"),
      &_APP_SETTINGS::DoneAutoPrntCashCnt},
-    {CSettingsGeneral::IDC_PRINT_AUTO_POPUP, u"Automatically pop &up Print dialog when displaying pages for printing",
+    {CSettingsGeneral::IDC_PRINT_AUTO_POPUP,
+     QT_TRANSLATE_NOOP("CSettingsGeneral", "Automatically pop &up Print dialog when displaying pages for printing"),
      &_APP_SETTINGS::PrintAutoPopupPrntDlg},
     {CSettingsGeneral::IDC_PREV_MORE_OPTIONS,
-     u"Open '&Previous Cash Counts' selection window with 'More options' displayed",
+     QT_TRANSLATE_NOOP("CSettingsGeneral",
+                       "Open '&Previous Cash Counts' selection window with 'More options' displayed"),
      &_APP_SETTINGS::PrevCashCntMoreOptionsDef},
-    {CSettingsGeneral::IDC_CSV_MULTIROW_HEADER, u"Allow multi-row headers in CS&V files",
+    {CSettingsGeneral::IDC_CSV_MULTIROW_HEADER,
+     QT_TRANSLATE_NOOP("CSettingsGeneral", "Allow multi-row headers in CS&V files"),
      &_APP_SETTINGS::CsvAllowMultirowHdr},
-    {CSettingsGeneral::IDC_PREV_CLOSE_WHEN_DONE, u"Close 'Previous Cash Counts' &window after report is generated",
+    {CSettingsGeneral::IDC_PREV_CLOSE_WHEN_DONE,
+     QT_TRANSLATE_NOOP("CSettingsGeneral", "Close 'Previous Cash Counts' &window after report is generated"),
      &_APP_SETTINGS::PrevCashCntCloseWhenDone},
 };
 
@@ -79,6 +92,21 @@ const struct {
     {u"LimitCountDigits", &_APP_SETTINGS::LimitCountDigits},
     {u"OpenRptsIn", &_APP_SETTINGS::OpenRptsIn},
 };
+
+// The rows of the two lists of fixed choices.
+std::array<COMBO_ROW, 3> CountedByRows()
+{
+    return {{{0, gStrings.GetString(IDS_COUNTED_BY_CHECK_NONE)},
+             {1, gStrings.GetString(IDS_COUNTED_BY_CHECK_WARN)},
+             {2, gStrings.GetString(IDS_COUNTED_BY_CHECK_REQUIRE)}}};
+}
+
+std::array<COMBO_ROW, 3> OpenReportsRows()
+{
+    return {{{0, gStrings.GetString(IDS_OPEN_REPORTS_BROWSER)},
+             {1, gStrings.GetString(IDS_OPEN_REPORTS_DEFAULT_APP)},
+             {2, gStrings.GetString(IDS_OPEN_REPORTS_BUILT_IN)}}};
+}
 
 const DWORD kMaxStoredChoices[] = {500, 1000, 5000, 10000, 20000, 25000, 50000, 100000, 500000, 999999};
 const DWORD kDigitChoices[] = {1, 2, 3, 4, 5};
@@ -110,7 +138,7 @@ void MakeNumberField(QComboBox* combo, int limit)
 } // namespace
 
 CSettingsGeneral::CSettingsGeneral(const EditedSettings& target, QWidget* parent)
-    : CSettingsPage(kTemplateId, QStringLiteral("General"), target, parent)
+    : CSettingsPage(kTemplateId, tr("General"), target, parent)
 {
 }
 
@@ -120,7 +148,7 @@ void CSettingsGeneral::BuildControls()
     const auto check = [&](int id) {
         for (const CheckOption& c : kChecks) {
             if (c.id == id)
-                page->addWidget(MakeCheck(c.id, QString::fromUtf16(c.text)));
+                page->addWidget(MakeCheck(c.id, QCoreApplication::translate("CSettingsGeneral", c.text)));
         }
     };
     // A label, the field and an optional trailing text on one row.
@@ -140,29 +168,32 @@ void CSettingsGeneral::BuildControls()
     m_maxStored = MakeCombo(IDC_MAX_STORED_COUNTS, true);
     MakeNumberField(m_maxStored, 6);
     m_openReportsIn = MakeCombo(IDC_OPEN_REPORTS_IN, false);
+    // The lists hold their rows from the start, so that the page is laid out
+    // for the longest of them (they are filled again when the page shows).
+    FillComboBox(m_countedByCheck, CountedByRows(), DWORD(-1), FALSE);
+    FillComboBox(m_openReportsIn, OpenReportsRows(), DWORD(-1), FALSE);
 
     check(IDC_CLOSE_APP_AFTER_DONE);
     check(IDC_RESTORE_ON_START);
     check(IDC_REMEMBER_CNTD_BY);
-    row(QStringLiteral("When 'Done' is c&licked and there's no 'Counted By' name:"), m_countedByCheck);
-    row(QStringLiteral("Limit cash count &fields to:"), m_digitLimit, QStringLiteral("digits"));
+    row(tr("When 'Done' is c&licked and there's no 'Counted By' name:"), m_countedByCheck);
+    row(tr("Limit cash count &fields to:"), m_digitLimit, tr("digits"));
     check(IDC_ENTER_AS_TAB);
     check(IDC_SKIP_RARE_DENOMS);
     check(IDC_DONE_AUTO_PRINT);
     check(IDC_PRINT_AUTO_POPUP);
-    row(QStringLiteral("&Maximum number of stored cash counts in history:"), m_maxStored);
+    row(tr("&Maximum number of stored cash counts in history:"), m_maxStored);
     check(IDC_PREV_MORE_OPTIONS);
     check(IDC_CSV_MULTIROW_HEADER);
     check(IDC_PREV_CLOSE_WHEN_DONE);
-    row(QStringLiteral("&Open reports in:"), m_openReportsIn);
+    row(tr("&Open reports in:"), m_openReportsIn);
 
-    auto* database = new QGroupBox(QStringLiteral("Database"), this);
+    auto* database = new QGroupBox(tr("Database"), this);
     auto* dbLayout = new QHBoxLayout(database);
-    QPushButton* compact = MakeButton(IDC_COMPACT_DATABASE, QStringLiteral("&Compact Database"));
+    QPushButton* compact = MakeButton(IDC_COMPACT_DATABASE, tr("&Compact Database"));
     compact->setParent(database);
-    QLabel* note =
-        MakeLabel(QStringLiteral("Defragments the database file to make it smaller and faster to use."), nullptr,
-                  IDC_COMPACT_NOTE);
+    QLabel* note = MakeLabel(tr("Defragments the database file to make it smaller and faster to use."), nullptr,
+                             IDC_COMPACT_NOTE);
     note->setParent(database);
     note->setWordWrap(true);
     SetNoteColour(note);
@@ -182,19 +213,9 @@ void CSettingsGeneral::ShowOptions(const _APP_SETTINGS& opts)
         if (auto* box = Control<QCheckBox>(c.id))
             box->setChecked(opts.*c.value != 0);
     }
-    const COMBO_ROW countedBy[] = {
-        {0, gStrings.GetString(IDS_COUNTED_BY_CHECK_NONE)},
-        {1, gStrings.GetString(IDS_COUNTED_BY_CHECK_WARN)},
-        {2, gStrings.GetString(IDS_COUNTED_BY_CHECK_REQUIRE)},
-    };
-    const COMBO_ROW openIn[] = {
-        {0, gStrings.GetString(IDS_OPEN_REPORTS_BROWSER)},
-        {1, gStrings.GetString(IDS_OPEN_REPORTS_DEFAULT_APP)},
-        {2, gStrings.GetString(IDS_OPEN_REPORTS_BUILT_IN)},
-    };
     // A stored value outside the rows shows the first row.
-    FillComboBox(m_countedByCheck, countedBy, opts.CountedByCheck, TRUE);
-    FillComboBox(m_openReportsIn, openIn, opts.OpenRptsIn, TRUE);
+    FillComboBox(m_countedByCheck, CountedByRows(), opts.CountedByCheck, TRUE);
+    FillComboBox(m_openReportsIn, OpenReportsRows(), opts.OpenRptsIn, TRUE);
 }
 
 BOOL CSettingsGeneral::OnInitDialog()

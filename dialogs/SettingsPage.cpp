@@ -98,7 +98,7 @@ QPushButton* CSettingsPage::AddResetToDefaults(QBoxLayout* page)
 {
     auto* bottom = new QHBoxLayout;
     bottom->addStretch(1);
-    QPushButton* reset = MakeButton(kResetToDefaultsId, QStringLiteral("&Reset to Defaults"));
+    QPushButton* reset = MakeButton(kResetToDefaultsId, tr("&Reset to Defaults"));
     bottom->addWidget(reset);
     page->addStretch(1);
     page->addLayout(bottom);

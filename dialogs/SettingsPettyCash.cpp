@@ -77,7 +77,7 @@ QListWidget* MakeColumnList(QWidget* parent, int id)
 } // namespace
 
 CSettingsPettyCash::CSettingsPettyCash(const EditedSettings& target, QWidget* parent)
-    : CSettingsPage(kTemplateId, QStringLiteral("Petty Cash"), target, parent)
+    : CSettingsPage(kTemplateId, tr("Petty Cash"), target, parent)
 {
 }
 
@@ -86,15 +86,15 @@ CSettingsPettyCash::~CSettingsPettyCash() { m_accNames.ClearAll(); }
 void CSettingsPettyCash::BuildControls()
 {
     auto* page = new QVBoxLayout(this);
-    auto* group = new QGroupBox(QStringLiteral("Columns"), this);
+    auto* group = new QGroupBox(tr("Columns"), this);
     auto* grid = new QGridLayout(group);
 
     m_current = MakeColumnList(this, IDC_CURRENT);
     m_removed = MakeColumnList(this, IDC_REMOVED);
     QPushButton* left = MakeButton(IDC_MOVE_LEFT, QStringLiteral("&<"));
     QPushButton* right = MakeButton(IDC_MOVE_RIGHT, QStringLiteral("&>"));
-    QPushButton* up = MakeButton(IDC_UP, QStringLiteral("&Up"));
-    QPushButton* down = MakeButton(IDC_DOWN, QStringLiteral("&Down"));
+    QPushButton* up = MakeButton(IDC_UP, tr("&Up"));
+    QPushButton* down = MakeButton(IDC_DOWN, tr("&Down"));
     QLabel* note = MakeLabel(QString(), nullptr, IDC_NOTE);
     note->setWordWrap(true);
     SetNoteColour(note);
@@ -111,8 +111,8 @@ void CSettingsPettyCash::BuildControls()
     order->addWidget(down);
     order->addStretch(1);
 
-    grid->addWidget(MakeLabel(QStringLiteral("Current:"), m_current), 0, 0);
-    grid->addWidget(MakeLabel(QStringLiteral("Removed:"), m_removed), 0, 2);
+    grid->addWidget(MakeLabel(tr("Current:"), m_current), 0, 0);
+    grid->addWidget(MakeLabel(tr("Removed:"), m_removed), 0, 2);
     grid->addWidget(m_current, 1, 0);
     grid->addLayout(moves, 1, 1);
     grid->addWidget(m_removed, 1, 2);

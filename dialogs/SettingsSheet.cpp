@@ -6,9 +6,12 @@
 #include "foundation/LocalizedStrings.h"
 
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -114,10 +117,10 @@ void CSettingsSheet::BuildControls()
     }
 
     m_buttons = new QDialogButtonBox(this);
-    QPushButton* ok = m_buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    QPushButton* ok = m_buttons->addButton(tr("OK"), QDialogButtonBox::AcceptRole);
     ok->setObjectName(QString::number(IDOK));
     ok->setDefault(true);
-    QPushButton* cancel = m_buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    QPushButton* cancel = m_buttons->addButton(tr("Cancel"), QDialogButtonBox::RejectRole);
     cancel->setObjectName(QString::number(IDCANCEL));
     cancel->setAutoDefault(false);
     connect(m_buttons, &QDialogButtonBox::accepted, this, [this] { OnOK(); });
@@ -147,6 +150,37 @@ void CSettingsSheet::OnPageChanged(int index)
 {
     if (auto* page = qobject_cast<CSettingsPage*>(m_tabs->widget(index)))
         page->EnsureInitialised();
+}
+
+bool CSettingsSheet::event(QEvent* event)
+{
+    const bool handled = CDialog::event(event);
+    // The layout has taken the new sizes of the controls by now.
+    if (event->type() == QEvent::LayoutRequest)
+        FitHeightToWidth();
+    return handled;
+}
+
+void CSettingsSheet::resizeEvent(QResizeEvent* event)
+{
+    CDialog::resizeEvent(event);
+    FitHeightToWidth();
+}
+
+void CSettingsSheet::FitHeightToWidth()
+{
+    // A window's minimum height leaves out how much higher its wrapped texts
+    // grow when it is narrower than they like (only its first size counts
+    // them), so the sheet holds its minimum height itself: the pages' height
+    // at its width, never below the layout's own minimum.
+    QLayout* sheetLayout = layout();
+    if (!sheetLayout)
+        return;
+    int needed = sheetLayout->totalMinimumSize().height();
+    if (sheetLayout->hasHeightForWidth())
+        needed = std::max(needed, sheetLayout->totalHeightForWidth(width()));
+    if (needed != minimumHeight())
+        setMinimumHeight(needed);
 }
 
 void CSettingsSheet::OnOK()

@@ -47,11 +47,15 @@ protected:
     BOOL OnInitDialog() override;
     // Checks every shown page, then writes them all (see CSettingsPage).
     void OnOK() override;
+    bool event(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     // The page's controls and its tab, which also drags the sheet.
     void AddTab(CSettingsPage* page);
     void OnPageChanged(int index);
+    // Keeps the sheet at least as high as its pages need at its width.
+    void FitHeightToWidth();
 
     CMenuBarDragger m_dragger;
     int m_startPage = 0;

@@ -2,6 +2,7 @@
 #include "app/DialogResults.h"
 #include "app/MessageBoxSeam.h"
 #include "app/PopupMenuSeam.h"
+#include "common/InterfaceLanguage.h"
 #include "common/ModalLoopStandIn.h"
 #include "dialogs/SettingsDenoms.h"
 #include "dialogs/SettingsDenomsEditFormat.h"
@@ -31,6 +32,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
@@ -540,6 +542,35 @@ TEST_F(DenomsPage, TheFormatLinkAnswersAClickWithoutDraggingTheSheet)
     });
     EXPECT_EQ(editors, 1);
     EXPECT_EQ(after, before);
+}
+
+// Each link's access key is Alt with the letter the link underlines in the
+// language shown, and it works wherever the focus is in the sheet, as the
+// controls' mnemonics do.
+TEST_F(DenomsPage, TheLinksAccessKeysAreTheirUnderlinedLetters)
+{
+    for (const bool russian : {false, true}) {
+        std::optional<ScopedRussianInterface> language;
+        if (russian)
+            language.emplace();
+        const QString formatLetter = russian ? QStringLiteral("ф") : QStringLiteral("f");
+        const QString shareLetter = russian ? QStringLiteral("п") : QStringLiteral("s");
+        const auto altKey = [](QWidget* at, const QString& letter) {
+            QTest::sendKeyEvent(QTest::Click, at, Qt::Key(letter.toUpper().at(0).unicode()), letter, Qt::AltModifier);
+        };
+        MessageBoxScript boxes;
+        int editors = 0;
+        m_onEditor = [&editors](E&) { ++editors; };
+        Run([&](D&, CSettingsSheet& sheet) {
+            QWidget* ok = sheet.findChild<QPushButton*>(QString::number(IDOK));
+            ok->setFocus();
+            altKey(ok, formatLetter);
+            // The built-in data is nothing to send: the page says so.
+            altKey(ok, shareLetter);
+        });
+        EXPECT_EQ(editors, 1) << (russian ? "Russian" : "English");
+        EXPECT_EQ(boxes.Boxes().size(), 1) << (russian ? "Russian" : "English");
+    }
 }
 
 } // namespace

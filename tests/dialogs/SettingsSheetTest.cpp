@@ -1,11 +1,15 @@
 #include "SettingsFixture.h"
 
+#include "common/InterfaceLanguage.h"
 #include "foundation/LogCapture.h"
 
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <sqlite3.h>
 
@@ -100,6 +104,53 @@ TEST_F(SettingsSheet, ActivatingAPageNeedsAnOpenSheet)
         EXPECT_TRUE(s.advanced.IsInitialised());
         s.ClickCancel();
     });
+}
+
+// A page with a note that wraps beside a button, as the General page's
+// database note does when the sheet is narrower than the note's line.
+class NotePage : public CSettingsPage {
+public:
+    explicit NotePage(const EditedSettings& target) : CSettingsPage(1, QStringLiteral("Notes"), target) {}
+
+protected:
+    void BuildControls() override
+    {
+        auto* page = new QVBoxLayout(this);
+        auto* row = new QHBoxLayout;
+        row->addWidget(MakeButton(2, QStringLiteral("&Act")), 0, Qt::AlignTop);
+        QLabel* note = MakeLabel(QStringLiteral("A note long enough to need several lines at any width the sheet "
+                                                "takes on a small screen, so that the sheet must grow to show it "
+                                                "whole; the lines it needs depend on the width it gets."),
+                                 nullptr, 3);
+        note->setWordWrap(true);
+        row->addWidget(note, 1);
+        page->addLayout(row);
+    }
+};
+
+// The sheet is as high as its pages need at its width, however narrow: a
+// wrapped note keeps all its lines.
+TEST_F(SettingsSheet, WrappedTextsKeepAllTheirLines)
+{
+    CSettingsSheet sheet(IDS_PREFERENCES, nullptr);
+    NotePage notes(Target());
+    sheet.AddPage(&notes);
+    CDialog::SetModalLoopHook([&](CDialog& dlg) {
+        dlg.show();
+        QCoreApplication::processEvents();
+        const auto expectWhole = [&](const char* when) {
+            const QStringList clipped = ClippedTexts(&sheet);
+            EXPECT_TRUE(clipped.isEmpty()) << when << ":\n" << clipped.join(QLatin1Char('\n')).toStdString();
+        };
+        expectWhole("as opened");
+        for (const int width : {sheet.minimumWidth(), sheet.minimumWidth() + 150, 2 * sheet.minimumWidth()}) {
+            sheet.resize(width, sheet.height());
+            QCoreApplication::processEvents();
+            expectWhole(QByteArray::number(width).constData());
+        }
+        return IDCANCEL;
+    });
+    sheet.DoModal();
 }
 
 class GeneralPage : public SettingsFixture {};

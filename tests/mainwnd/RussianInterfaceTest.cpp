@@ -38,12 +38,13 @@
 
 namespace {
 
-// Names of the product and its maker, names of file formats and systems that
-// Russian texts keep as they are, and data of the test.
+// Names of the product and its maker, names of file formats, systems and
+// programs that Russian texts keep as they are, and data of the test.
 const QStringList kAllowed{QStringLiteral("Pelkora"), QStringLiteral("Vontaro"), QStringLiteral("Quendal"),
                            QStringLiteral("CSV"),     QStringLiteral("UTF"),     QStringLiteral("Unicode"),
                            QStringLiteral("ANSI"),    QStringLiteral("PBKDF2"),  QStringLiteral("HTML"),
-                           QStringLiteral("Windows"), QStringLiteral("Stamps"),  QStringLiteral("Bob"),
+                           QStringLiteral("Windows"), QStringLiteral("Internet Explorer"), QStringLiteral("Stamps"),
+                           QStringLiteral("Bob"),
                            QStringLiteral("MS Excel")};
 
 // The allowed words, and those of the import's confirmation phrase: both
@@ -228,7 +229,7 @@ protected:
     QStringList m_walked;
 };
 
-TEST_F(RussianInterface, DISABLED_EveryWindowAndMenuSpeaksRussian)
+TEST_F(RussianInterface, EveryWindowAndMenuSpeaksRussian)
 {
     const ScopedRussianInterface russian;
     ASSERT_TRUE(russian.Loaded());
