@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QMenuBar>
 #include <QWidget>
 
 namespace {
@@ -18,6 +19,33 @@ int CommandIdOf(const QAction* action)
         return fromData;
     const int fromName = action->objectName().toInt(&ok, 10);
     return ok ? fromName : 0;
+}
+
+QAction* FindCommandAction(const QObject* window, int id)
+{
+    return window ? window->findChild<QAction*>(QString::number(id), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+QAction* AddCommandAction(QWidget* window, QWidget* menu, int id, const QString& text)
+{
+    QAction* action = FindCommandAction(window, id);
+    if (!action) {
+        action = new QAction(window);
+        action->setObjectName(QString::number(id));
+        action->setData(id);
+    }
+    action->setText(text);
+    if (menu)
+        menu->addAction(action);
+    return action;
+}
+
+QMenuBar* CreateWindowMenuBar(QWidget* window, int menuId)
+{
+    auto* menuBar = new QMenuBar(window);
+    menuBar->setObjectName(QString::number(menuId));
+    menuBar->setNativeMenuBar(false);
+    return menuBar;
 }
 
 int FindSubMenuPosition(QWidget* menu, QMenu* subMenu)

@@ -8,10 +8,24 @@
 
 class QAction;
 class QMenu;
+class QMenuBar;
+class QObject;
 class QWidget;
 
 // The command id of an item; 0 for separators, submenus and unnamed items.
 int CommandIdOf(const QAction* action);
+
+// The window's command with the id; null when it has none.
+QAction* FindCommandAction(const QObject* window, int id);
+// The window's command for id, made on first use with the id as its name
+// and data; it takes text, and is added to menu (a menu bar or a menu) unless
+// menu is null. A text's part after a tab names the command's key: shown in
+// the menu only, the window handles the key itself. A command made before
+// keeps its connections and its place in other menus.
+QAction* AddCommandAction(QWidget* window, QWidget* menu, int id, const QString& text);
+// The window's menu bar, named with the menu's id, drawn inside the window on
+// every desktop; its popups are added by the caller.
+QMenuBar* CreateWindowMenuBar(QWidget* window, int menuId);
 
 // Position of the item whose submenu is subMenu; -1 when none or on bad input.
 int FindSubMenuPosition(QWidget* menu, QMenu* subMenu);

@@ -190,24 +190,18 @@ SettingsStore& CIEPrintDlg::Profile()
     return *m_ownProfile;
 }
 
-QAction* CIEPrintDlg::Command(int id) const { return findChild<QAction*>(QString::number(id)); }
+QAction* CIEPrintDlg::Command(int id) const { return FindCommandAction(this, id); }
 
 QAction* CIEPrintDlg::AddCommand(QWidget* menu, int id, const QString& text)
 {
-    auto* action = new QAction(text, this);
-    action->setObjectName(QString::number(id));
-    action->setData(id);
+    QAction* action = AddCommandAction(this, menu, id, text);
     connect(action, &QAction::triggered, this, [this, id] { RunCommand(id); });
-    if (menu)
-        menu->addAction(action);
     return action;
 }
 
 void CIEPrintDlg::BuildControls()
 {
-    m_menuBar = new QMenuBar(this);
-    m_menuBar->setObjectName(QStringLiteral("168"));
-    m_menuBar->setNativeMenuBar(false);
+    m_menuBar = CreateWindowMenuBar(this, 168);
     // Translated under the class's bare name (tr() would look them up under
     // the name with its namespace, which the translation file does not use).
     QMenu* file = m_menuBar->addMenu(QCoreApplication::translate("CIEPrintDlg", "&File"));

@@ -252,7 +252,4 @@ QWidget* CPelkoraDlg::Control(int id) const
     return findChild<QWidget*>(QString::number(id), Qt::FindDirectChildrenOnly);
 }
 
-QAction* CPelkoraDlg::Command(int id) const
-{
-    return findChild<QAction*>(QString::number(id), Qt::FindDirectChildrenOnly);
-}
+QAction* CPelkoraDlg::Command(int id) const { return FindCommandAction(this, id); }

@@ -20,25 +20,13 @@
 
 QAction* CPelkoraDlg::AddCommand(QMenu* menu, int id, const QString& text)
 {
-    QAction* action = Command(id);
-    if (!action) {
-        action = new QAction(this);
-        action->setObjectName(QString::number(id));
-        action->setData(id);
-    }
-    // A text's part after the tab names the accelerator key; the keys
-    // themselves are the accelerator tables' (see TranslateAccelerator).
-    action->setText(text);
-    if (menu)
-        menu->addAction(action);
-    return action;
+    // The keys named in the texts are the accelerator tables' (see TranslateAccelerator).
+    return AddCommandAction(this, menu, id, text);
 }
 
 void CPelkoraDlg::CreateMenuBar()
 {
-    m_menuBar = new QMenuBar(this);
-    m_menuBar->setObjectName(QStringLiteral("131"));
-    m_menuBar->setNativeMenuBar(false);
+    m_menuBar = CreateWindowMenuBar(this, 131);
     // The menu keeps the desktop's menu font whatever size the window's
     // controls are built in.
     QFont menuFont = QApplication::font(m_menuBar);

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSignalSpy>
 #include <QWidget>
 
 namespace {
@@ -113,6 +114,38 @@ TEST_F(Menus, PopupsRunTheWindowsUpdateHandlers)
     EXPECT_FALSE(usa->isEnabled());
     EXPECT_TRUE(defaultCountry->isEnabled()) << "an item without a handler keeps its state";
     EXPECT_TRUE(defaultCountry->isChecked());
+}
+
+TEST(WindowCommands, AreTheWindowsOwnAndMadeOnce)
+{
+    QWidget window;
+    QMenuBar* bar = CreateWindowMenuBar(&window, 168);
+    EXPECT_EQ(bar->parent(), &window);
+    EXPECT_EQ(bar->objectName(), QStringLiteral("168"));
+    EXPECT_FALSE(bar->isNativeMenuBar());
+    QMenu* file = bar->addMenu(QStringLiteral("&File"));
+
+    QAction* print = AddCommandAction(&window, file, 32934, QStringLiteral("&Print\tCtrl+P"));
+    EXPECT_EQ(print->parent(), &window);
+    EXPECT_EQ(CommandIdOf(print), 32934);
+    EXPECT_EQ(print->objectName(), QStringLiteral("32934"));
+    EXPECT_EQ(print->text(), QStringLiteral("&Print\tCtrl+P"));
+    EXPECT_EQ(file->actions(), QList<QAction*>({print}));
+    EXPECT_EQ(FindMenuContainingId(bar, 32934), file);
+    EXPECT_EQ(FindCommandAction(&window, 32934), print);
+    EXPECT_EQ(FindCommandAction(&window, 32935), nullptr);
+    EXPECT_EQ(FindCommandAction(nullptr, 32934), nullptr);
+
+    QSignalSpy triggered(print, &QAction::triggered);
+    EXPECT_EQ(AddCommandAction(&window, nullptr, 32934, QStringLiteral("&Print Again")), print);
+    EXPECT_EQ(print->text(), QStringLiteral("&Print Again"));
+    EXPECT_EQ(file->actions(), QList<QAction*>({print})) << "stays where it was";
+    print->trigger();
+    EXPECT_EQ(triggered.count(), 1) << "keeps its connections";
+
+    QWidget child(&window);
+    (new QAction(&child))->setObjectName(QStringLiteral("32936"));
+    EXPECT_EQ(FindCommandAction(&window, 32936), nullptr) << "a control's own action is no command of the window";
 }
 
 } // namespace
