@@ -80,6 +80,12 @@ bool CMenuBarDragger::eventFilter(QObject* watched, QEvent* event)
 
 BOOL CMenuBarDragger::StartSystemMove(QWidget* windowToMove)
 {
+    // Only where a window cannot place itself (Wayland). On X11 the program
+    // moves the window itself: the window manager, handed a move, takes the
+    // pointer late, and a release that comes first leaves the window
+    // following the mouse until the next click.
+    if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        return FALSE;
     QWindow* handle = windowToMove->windowHandle();
     return handle && handle->startSystemMove() ? TRUE : FALSE;
 }
@@ -118,7 +124,19 @@ void CMenuBarDragger::OnMessage(QWidget* windowToMove, QObject* receiver, QEvent
     case QEvent::MouseMove: {
         if (!m_dragging || !m_window)
             return;
-        const QPoint now = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+        auto* me = static_cast<QMouseEvent*>(event);
+        // The window system takes over at the first move with the button
+        // still down, never at the press: a click (press and release) would
+        // otherwise leave the window following the mouse when the release
+        // comes before the window system has taken the pointer.
+        if (!m_systemMoveTried) {
+            m_systemMoveTried = true;
+            if ((me->buttons() & Qt::LeftButton) && StartSystemMove(m_window)) {
+                EndDrag();
+                return;
+            }
+        }
+        const QPoint now = me->globalPosition().toPoint();
         const QPoint delta = now - m_lastPoint;
         if (delta.isNull())
             return;
@@ -143,8 +161,7 @@ void CMenuBarDragger::StartDrag(QWidget* windowToMove, QWidget* capture, const Q
 {
     if (!windowToMove->isVisible() || !windowToMove->isActiveWindow())
         return;
-    if (StartSystemMove(windowToMove))
-        return;
+    m_systemMoveTried = false;
     QWidget* grabber = capture ? capture : windowToMove;
     m_lastPoint = globalPos;
     QGuiApplication::setOverrideCursor(QCursor(Qt::SizeAllCursor));

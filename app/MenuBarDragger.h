@@ -7,10 +7,10 @@
 //
 // The dragger only watches: every event goes on to its receiver as before.
 // A press on a menu item opens the menu as usual and never starts a drag. A
-// drag starts only while the window is visible and active. Where the window
-// system offers to move the window itself, it does so; otherwise the window
-// follows the mouse until the button is released or the window deactivates,
-// with the size-all cursor meanwhile.
+// drag starts only while the window is visible and active: the window follows
+// the mouse until the button is released or the window deactivates, with the
+// size-all cursor meanwhile. Where windows cannot place themselves
+// (Wayland), the window system takes over at the first move of the mouse.
 #include "foundation/WinTypes.h"
 
 #include <QObject>
@@ -41,8 +41,9 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    // Hands the move to the window system; FALSE when it cannot (then the
-    // window is moved by hand).
+    // Hands the move to the window system where the program cannot move its
+    // windows itself; FALSE elsewhere or when it cannot (then the window is
+    // moved by hand).
     virtual BOOL StartSystemMove(QWidget* windowToMove);
 
 private:
@@ -52,6 +53,8 @@ private:
     // Saved state of a drag: the cursor was replaced, the mouse taken.
     bool m_cursorSet = false;
     bool m_dragging = false;
+    // The window system was asked to take over this drag (once per drag).
+    bool m_systemMoveTried = false;
     QPoint m_lastPoint;
     QPointer<QWidget> m_window;
     QPointer<QWidget> m_capture;

@@ -181,6 +181,21 @@ TEST_F(MenuBarDragging, TheWindowSystemMovesTheWindowWhenItCan)
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
+// A click is no drag: the window system is never handed a move whose
+// button is already up (the window would follow the mouse until the next
+// click).
+TEST_F(MenuBarDragging, AClickWithoutAMoveNeverHandsTheWindowToTheWindowSystem)
+{
+    dragger.systemMoves = TRUE;
+    for (QWidget* from : {static_cast<QWidget*>(window->bar), static_cast<QWidget*>(window.get())}) {
+        const QPoint at = from == window->bar ? EmptyBarPoint() : EmptyClientPoint();
+        EXPECT_EQ(Drag(from, at, {}), QPoint(0, 0));
+        EXPECT_EQ(dragger.systemMoveCalls, 0);
+        EXPECT_FALSE(dragger.IsDragging());
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    }
+}
+
 TEST_F(MenuBarDragging, APageDragsItsSheet)
 {
     dragger.Detach();
