@@ -57,8 +57,8 @@ namespace InterfaceLanguageDetail {
 // accelerator key, web addresses and the allowed words are taken out.
 inline bool HasEnglish(QString text, const QStringList& allowed)
 {
-    // A menu item's accelerator key after the tab (Ctrl+N, F1) stays as it is.
-    static const QRegularExpression accelerator(QStringLiteral("\t((Ctrl|Shift|Alt)\\+)*\\w+$"));
+    // A menu item's accelerator key after the tab (Ctrl+N, F1, Ctrl++) stays as it is.
+    static const QRegularExpression accelerator(QStringLiteral("\t(((Ctrl|Shift|Alt)\\+)+\\S+|F\\d{1,2})$"));
     text.remove(accelerator);
     if (text.contains(QLatin1Char('<')))
         text = QTextDocumentFragment::fromHtml(text).toPlainText();
@@ -99,8 +99,7 @@ inline void CheckMenu(QStringList& out, const QString& where, const QList<QActio
     for (const QAction* a : actions) {
         if (a->isSeparator())
             continue;
-        // The accelerator after the tab (Ctrl+N, F1) stays as it is.
-        CheckText(out, where, "menu item", a->text().section(QLatin1Char('\t'), 0, 0), allowed);
+        CheckText(out, where, "menu item", a->text(), allowed);
         // Qt's own tooltip repeats the text without its mnemonic and dots.
         QString shown = a->text();
         shown.replace(QStringLiteral("&&"), QStringLiteral("\x01")).remove(QLatin1Char('&'));
