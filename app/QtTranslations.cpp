@@ -14,6 +14,16 @@ QString& FolderOverride()
     return folder;
 }
 
+// The translation file (a name in folder, or a path when folder is empty),
+// installed; null when it could not be loaded or installed.
+std::unique_ptr<QTranslator> LoadAndInstall(const QString& name, const QString& folder)
+{
+    auto translator = std::make_unique<QTranslator>();
+    if (!translator->load(name, folder) || !QCoreApplication::installTranslator(translator.get()))
+        return nullptr;
+    return translator;
+}
+
 } // namespace
 
 QString QtTranslationsFolder()
@@ -30,12 +40,10 @@ std::unique_ptr<QTranslator> InstallQtTranslations(int uiCountryCode)
     if (uiCountryCode != 7)
         return nullptr;
     const QString name = QStringLiteral("qtbase_ru");
-    auto translator = std::make_unique<QTranslator>();
     const QString folder = QtTranslationsFolder();
-    if (!translator->load(name, folder) || !QCoreApplication::installTranslator(translator.get())) {
+    std::unique_ptr<QTranslator> translator = LoadAndInstall(name, folder);
+    if (!translator)
         gEventLog.LogWarning(u"Qt translation \"%s\" not found in \"%s\"", name, folder);
-        return nullptr;
-    }
     return translator;
 }
 
@@ -44,10 +52,8 @@ std::unique_ptr<QTranslator> InstallProgramTranslation(int uiCountryCode)
     if (uiCountryCode != 7)
         return nullptr;
     const QString file = QStringLiteral(":/i18n/pelkora_ru.qm");
-    auto translator = std::make_unique<QTranslator>();
-    if (!translator->load(file) || !QCoreApplication::installTranslator(translator.get())) {
+    std::unique_ptr<QTranslator> translator = LoadAndInstall(file, QString());
+    if (!translator)
         gEventLog.LogWarning(u"Translation \"%s\" could not be loaded", file);
-        return nullptr;
-    }
     return translator;
 }
