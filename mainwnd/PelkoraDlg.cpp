@@ -129,8 +129,7 @@ void CPelkoraDlg::BuildControls()
     // have made them for nothing.
     CreateMenuBar();
     CreateCommands();
-    const DialogUnits du(font());
-    resize(du.X(kTemplateWidth), du.Y(kTemplateHeight) + m_menuBarHeight);
+    resize(TemplateClientSize());
     m_dragger.Attach(this);
 }
 
@@ -138,12 +137,7 @@ void CPelkoraDlg::CreateTemplateControls()
 {
     if (m_cashDrawer)
         return;
-    const DialogUnits du(font());
-    QWidget* created[std::size(kTemplate)] = {};
-    int labelWidth = 0;
-
-    for (size_t i = 0; i < std::size(kTemplate); ++i) {
-        const TemplateControl& t = kTemplate[i];
+    for (const TemplateControl& t : kTemplate) {
         const QString text = QCoreApplication::translate("CPelkoraDlg", t.text);
         QWidget* w = nullptr;
         switch (t.kind) {
@@ -219,22 +213,10 @@ void CPelkoraDlg::CreateTemplateControls()
         }
         }
         w->setObjectName(QString::number(t.id));
-        QRect r = du.Rect(t.x, t.y, t.cx, t.cy).translated(0, m_menuBarHeight);
-        // An edit is never lower than its text needs.
-        if (auto* edit = qobject_cast<QLineEdit*>(w))
-            r.setHeight(std::max(r.height(), LineEditSizeForText(edit, 0, QFontMetrics(edit->font()).height()).height()));
-        w->setGeometry(r);
-        if (IsAmountLabel(t.id))
-            labelWidth = std::max(labelWidth, w->sizeHint().width());
-        created[i] = w;
     }
-
-    for (size_t i = 0; i < std::size(kTemplate); ++i) {
-        const TemplateControl& t = kTemplate[i];
-        if (IsAmountLabel(t.id))
-            created[i]->resize(labelWidth, created[i]->height());
+    for (const TemplateControl& t : kTemplate) {
         if (t.buddy)
-            static_cast<QLabel*>(created[i])->setBuddy(Control(t.buddy));
+            static_cast<QLabel*>(Control(t.id))->setBuddy(Control(t.buddy));
     }
 
     m_countedBy = findChild<QComboBox*>(QString::number(IDC_COUNTED_BY));
@@ -245,6 +227,35 @@ void CPelkoraDlg::CreateTemplateControls()
     m_difference = findChild<QLineEdit*>(QString::number(IDC_DIFFERENCE));
 
     connect(m_cashDrawer, &QLineEdit::textChanged, this, [this] { OnEnChangeCashDrawerAmount(); });
+    LayOutTemplateControls();
+}
+
+void CPelkoraDlg::LayOutTemplateControls()
+{
+    const DialogUnits du(font());
+    int labelWidth = 0;
+    for (const TemplateControl& t : kTemplate) {
+        QWidget* w = Control(t.id);
+        if (!w)
+            continue;
+        QRect r = du.Rect(t.x, t.y, t.cx, t.cy).translated(0, m_menuBarHeight);
+        // An edit is never lower than its text needs.
+        if (auto* edit = qobject_cast<QLineEdit*>(w))
+            r.setHeight(std::max(r.height(), LineEditSizeForText(edit, 0, QFontMetrics(edit->font()).height()).height()));
+        w->setGeometry(r);
+        if (IsAmountLabel(t.id))
+            labelWidth = std::max(labelWidth, w->sizeHint().width());
+    }
+    for (const TemplateControl& t : kTemplate) {
+        if (IsAmountLabel(t.id))
+            Control(t.id)->resize(labelWidth, Control(t.id)->height());
+    }
+}
+
+QSize CPelkoraDlg::TemplateClientSize() const
+{
+    const DialogUnits du(font());
+    return QSize(du.X(kTemplateWidth), du.Y(kTemplateHeight) + m_menuBarHeight);
 }
 
 QWidget* CPelkoraDlg::Control(int id) const

@@ -182,7 +182,10 @@ public:
 
     // Records the template geometry of the anchored controls (once).
     BOOL RecordControlAnchors();
-    // Creates the rows of the current currency and lays the window out.
+    // Creates the rows of the current currency and lays the window out. A
+    // rebuild of a window that the start-up loop fitted to its screen fits
+    // it again: the font that start-up would choose for this sheet, the
+    // whole frame inside the work area.
     BOOL CreateDenominationRows();
 
     // The value a screen reader hears for the amount fields 1012, 1013, 1015
@@ -411,6 +414,7 @@ protected:
     // has ended changes nothing.
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
     // The controls of the window's template, below the menu bar (once).
@@ -444,11 +448,22 @@ private:
     // while the attempt counter is below 8: event 1049, one more attempt,
     // the result 7919. TRUE when it ended the window.
     BOOL EndWhenTooLarge();
-    // The window's size with its frame; before the window system has framed
-    // it, its size with a title bar's height added.
+    // The room the window system's frame adds to the window: a guess until
+    // the window manager has framed it (a title bar and a border), then the
+    // frame it draws. The fit test takes the larger of the two.
+    QSize GuessedFrameExtra() const;
+    bool IsFramed() const;
+    QSize FrameExtra() const;
+    QSize FitFrameExtra() const;
+    // The window's size with its frame, and its frame on the desktop.
     QSize FrameSize() const;
-    // Centres the window in a work area, never starting left of or above it.
+    QRect FrameRect() const;
+    // Centres the window in a work area, never starting left of or above it,
+    // and keeps that centre for the resizes to come.
     void CentreInWorkArea(const QRect& work);
+    // The frame the window manager really draws is known once the window is
+    // shown: a window still where it was put is centred again with it.
+    void CentreWithRealFrame();
 
     // Names and value servers for screen readers (step 9 of the initialisation).
     void CreateAccessibility();
@@ -543,6 +558,20 @@ private:
     struct SheetColumns;
     void ApplyAnchors(const SheetColumns& columns, int rowBottom, int clientHeight);
     void ResizeKeepingCentre(const QSize& clientSize);
+    // The template's controls placed in the window's font (the amount labels
+    // as wide as the widest of them); its client size in that font.
+    void LayOutTemplateControls();
+    QSize TemplateClientSize() const;
+    // Creates the rows and lays the window out in its font; the client size
+    // the layout needs. FALSE when the rows could not be made.
+    BOOL LayOutCountSheet(QSize* clientSize);
+    // The start-up rule for a rebuilt sheet: one point smaller until the
+    // frame fits the work area of the window's monitor (event 1049, down to
+    // the smallest size), or larger while it still fits, never above the
+    // size start-up begins with. clientSize is the sheet's at the font kept.
+    void FitSheetToWorkArea(QSize& clientSize);
+    // The window's font at the point size and the whole layout in it.
+    BOOL SetSheetPointSize(int points, QSize* clientSize);
 
     CPelkoraApp& m_app;
     Qt::HANDLE m_uiThreadId = nullptr;
@@ -555,6 +584,11 @@ private:
     BOOL m_created = FALSE;    // initialisation began: the window exists
     BOOL m_destroyed = FALSE;  // torn down by OnDestroy
     KeptWindowCentre m_keptCentre;  // what the count sheet's resizes keep
+    // The start-up loop fitted the window to its screen: its rebuilds are
+    // fitted the same way.
+    bool m_fitOnRebuild = false;
+    // The window was centred again once its real frame was known.
+    bool m_centredWithRealFrame = false;
 
     QMenuBar* m_menuBar = nullptr;
     int m_menuBarHeight = 0;

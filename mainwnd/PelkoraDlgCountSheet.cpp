@@ -464,7 +464,7 @@ BOOL CPelkoraDlg::RecordControlAnchors()
     if (!rowArea || !list || !group)
         return FALSE;
     m_templateRowArea = rowArea->geometry();
-    m_templateClientSize = size();
+    m_templateClientSize = TemplateClientSize();
     const int baseY = m_templateRowArea.y() + m_templateRowArea.height();
 
     QRect block;
@@ -500,6 +500,17 @@ BOOL CPelkoraDlg::RecordControlAnchors()
 }
 
 BOOL CPelkoraDlg::CreateDenominationRows()
+{
+    QSize clientSize;
+    if (!LayOutCountSheet(&clientSize))
+        return FALSE;
+    if (m_fitOnRebuild)
+        FitSheetToWorkArea(clientSize);
+    ResizeKeepingCentre(clientSize);
+    return TRUE;
+}
+
+BOOL CPelkoraDlg::LayOutCountSheet(QSize* clientSize)
 {
     CCountryCurrency& currency = m_app.Currency();
     const CAmountFormatter& formatter = currency.GetFormatter();
@@ -719,7 +730,7 @@ BOOL CPelkoraDlg::CreateDenominationRows()
         chain(Control(id));
 
     ApplyColours();
-    ResizeKeepingCentre(QSize(c.contentRight + kRightMargin, clientHeight));
+    *clientSize = QSize(c.contentRight + kRightMargin, clientHeight);
     return TRUE;
 }
 
@@ -787,28 +798,88 @@ void CPelkoraDlg::ApplyAnchors(const SheetColumns& c, int rowBottom, int clientH
 
 void CPelkoraDlg::ResizeKeepingCentre(const QSize& clientSize)
 {
-    const QRect before = frameGeometry();
-    const QSize frameExtra = before.size() - size();
-    const bool sameSize = clientSize == size();
+    const QRect before = FrameRect();
+    const QSize frameSize = clientSize + FrameExtra();
     setFixedSize(clientSize);
-    // A rebuild that keeps the size leaves the window where it is.
-    if (sameSize)
-        return;
-    const QSize frameSize = clientSize + frameExtra;
     QPoint topLeft = m_keptCentre.Place(before, frameSize);
     // The work area of the monitor the window is on, which before the window
     // is shown need not be the screen Qt would give it.
     const QList<MONITOR_DBG_INFO> monitors = GetDisplayMonitors();
     const int m = MonitorFromRect(monitors, QRect(topLeft, frameSize));
-    if (m >= 0) {
-        const QRect work = monitors[m].rcWork;
-        topLeft.setX(std::max(topLeft.x(), work.left()));
-        topLeft.setY(std::max(topLeft.y(), work.top()));
-    } else {
+    if (m >= 0)
+        topLeft = KeepInsideWorkArea(monitors[m].rcWork, topLeft, frameSize);
+    else
         gEventLog.LogId(572);
-    }
-    move(topLeft);
+    if (topLeft != pos())
+        move(topLeft);
     m_keptCentre.Placed(QRect(topLeft, frameSize));
+}
+
+void CPelkoraDlg::FitSheetToWorkArea(QSize& clientSize)
+{
+    const QList<MONITOR_DBG_INFO> monitors = GetDisplayMonitors();
+    const int m = MonitorFromRect(monitors, FrameRect());
+    if (m < 0 || monitors[m].rcWork.isEmpty()) {
+        gEventLog.LogId(545);
+        return;
+    }
+    const QSize work = monitors[m].rcWork.size();
+    const QSize frame = FitFrameExtra();
+    // Start-up judges the window in its template's size before its rows
+    // exist, then with them: a rebuilt sheet must pass both.
+    const auto judged = [&](const QSize& client) { return client.expandedTo(TemplateClientSize()) + frame; };
+    const auto fits = [&](const QSize& client) {
+        const QSize window = judged(client);
+        return window.width() <= work.width() && window.height() <= work.height();
+    };
+    int points = font().pointSize();
+    if (!fits(clientSize)) {
+        // As at start-up: one point smaller until the window fits.
+        while (!fits(clientSize) && points > CPelkoraApp::kMinMainWindowPointSize) {
+            const QSize window = judged(clientSize);
+            gEventLog.LogInfo("[1049] Rescaling main wnd: attempt=%d, szMainWnd={%d, %d}, szScr={%d, %d}",
+                              m_rescale->initialPointSize - points, window.width(), window.height(), work.width(),
+                              work.height());
+            QSize smaller;
+            if (!SetSheetPointSize(points - 1, &smaller)) {
+                SetSheetPointSize(points, &clientSize);
+                break;
+            }
+            --points;
+            clientSize = smaller;
+        }
+    } else {
+        // A sheet that fits in a larger font gets it back, up to the size
+        // start-up begins with.
+        while (points < m_rescale->initialPointSize) {
+            QSize larger;
+            if (!SetSheetPointSize(points + 1, &larger) || !fits(larger)) {
+                SetSheetPointSize(points, &clientSize);
+                break;
+            }
+            ++points;
+            clientSize = larger;
+        }
+    }
+    m_rescale->currentPointSize = font().pointSize();
+}
+
+BOOL CPelkoraDlg::SetSheetPointSize(int points, QSize* clientSize)
+{
+    QFont f = font();
+    f.setPointSize(points);
+    setFont(f);
+    // The template again in the new font, its anchors and the petty-cash
+    // panel's places taken from it as at the window's initialisation.
+    LayOutTemplateControls();
+    const bool expanded = m_pettyListExpanded;
+    m_pettyListExpanded = FALSE;
+    m_pettyTemplateTops.clear();
+    m_ctrlLayout.clear();
+    if (!RecordControlAnchors())
+        return FALSE;
+    SetPettyCashListExpanded(expanded ? 1 : 0);
+    return LayOutCountSheet(clientSize);
 }
 
 void CPelkoraDlg::ApplyColours()

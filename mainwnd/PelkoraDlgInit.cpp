@@ -129,6 +129,11 @@ BOOL CPelkoraDlg::OnInitDialog()
     RecalcTotals(TRUE, nullptr);
     UpdatePettySelectionUi();
 
+    // A rebuild keeps the window fitted as start-up did, unless start-up was
+    // told to show it whatever its size.
+    m_fitOnRebuild = m_rescale && (m_rescale->attempt < kMaxRescaleAttempts ||
+                                   font().pointSize() <= CPelkoraApp::kMinMainWindowPointSize);
+
     FocusFirstCountEdit();
     return FALSE;
 }
@@ -175,31 +180,63 @@ void CPelkoraDlg::SetTitleNote(const QString& note)
     setWindowTitle(note.isEmpty() ? title : title + QStringLiteral(" - [") + note + QStringLiteral("]"));
 }
 
-QSize CPelkoraDlg::FrameSize() const
+QSize CPelkoraDlg::GuessedFrameExtra() const
 {
-    const QSize frame = frameGeometry().size();
-    if (frame != size())
-        return frame;
-    // Not framed yet: the window system adds at least a title bar, and a
-    // border around it all (the frame of a window inside a window stands in
-    // for its width).
+    // The window system adds at least a title bar, and a border around it
+    // all (the frame of a window inside a window stands in for its width).
     const int border = style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, this);
-    return size() + QSize(2 * border, style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this) + 2 * border);
+    return QSize(2 * border, style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this) + 2 * border);
 }
+
+bool CPelkoraDlg::IsFramed() const { return frameGeometry().size() != size(); }
+
+QSize CPelkoraDlg::FrameExtra() const
+{
+    return IsFramed() ? frameGeometry().size() - size() : GuessedFrameExtra();
+}
+
+QSize CPelkoraDlg::FitFrameExtra() const
+{
+    // Until the window manager has framed the window its frame is guessed;
+    // a rebuild judges the window by the same guess, so that it never
+    // chooses a larger font than a fresh start would.
+    const QSize guessed = GuessedFrameExtra();
+    return IsFramed() ? guessed.expandedTo(frameGeometry().size() - size()) : guessed;
+}
+
+QSize CPelkoraDlg::FrameSize() const { return size() + FrameExtra(); }
+
+QRect CPelkoraDlg::FrameRect() const { return QRect(pos(), FrameSize()); }
 
 void CPelkoraDlg::CentreInWorkArea(const QRect& work)
 {
     const QSize frame = FrameSize();
-    QPoint topLeft(work.x() + (work.width() - frame.width()) / 2, work.y() + (work.height() - frame.height()) / 2);
+    m_keptCentre.CentredIn(work, pos());
     // A window larger than the work area keeps its title bar on the screen.
-    topLeft.setX(std::max(topLeft.x(), work.left()));
-    topLeft.setY(std::max(topLeft.y(), work.top()));
+    const QPoint topLeft = KeepInsideWorkArea(work, m_keptCentre.Place(FrameRect(), frame), frame);
     move(topLeft);
+    m_keptCentre.Placed(QRect(topLeft, frame));
+}
+
+void CPelkoraDlg::CentreWithRealFrame()
+{
+    if (m_centredWithRealFrame || !m_initialised || !IsFramed())
+        return;
+    m_centredWithRealFrame = true;
+    const QRect frame = FrameRect();
+    QPoint topLeft = m_keptCentre.Place(frame, frame.size());
+    const QList<MONITOR_DBG_INFO> monitors = GetDisplayMonitors();
+    const int m = MonitorFromRect(monitors, QRect(topLeft, frame.size()));
+    if (m >= 0)
+        topLeft = KeepInsideWorkArea(monitors[m].rcWork, topLeft, frame.size());
+    if (topLeft != frame.topLeft())
+        move(topLeft);
+    m_keptCentre.Placed(QRect(topLeft, frame.size()));
 }
 
 BOOL CPelkoraDlg::SaveWindowMidPoint()
 {
-    const QRect frame(frameGeometry().topLeft(), FrameSize());
+    const QRect frame = FrameRect();
     const int x = frame.x() + frame.width() / 2;
     const int y = frame.y() + frame.height() / 2;
     // Negative coordinates (a monitor left of or above the primary one) are
@@ -252,11 +289,10 @@ int CPelkoraDlg::PlaceOnStartupMonitor()
 BOOL CPelkoraDlg::GetWindowAndWorkAreaSize(QSize& window, QSize& workArea) const
 {
     const QList<MONITOR_DBG_INFO> monitors = GetDisplayMonitors();
-    const QSize frame = FrameSize();
-    const int m = MonitorFromRect(monitors, QRect(frameGeometry().topLeft(), frame));
+    const int m = MonitorFromRect(monitors, FrameRect());
     if (m < 0)
         return FALSE;
-    window = frame;
+    window = FrameSize();
     workArea = monitors[m].rcWork.size();
     return TRUE;
 }
@@ -264,7 +300,7 @@ BOOL CPelkoraDlg::GetWindowAndWorkAreaSize(QSize& window, QSize& workArea) const
 BOOL CPelkoraDlg::GetMonitorsInfo(QList<MONITOR_DBG_INFO>& monitors) const
 {
     monitors = GetDisplayMonitors();
-    const int m = MonitorFromRect(monitors, QRect(frameGeometry().topLeft(), FrameSize()));
+    const int m = MonitorFromRect(monitors, FrameRect());
     for (qsizetype i = 0; i < monitors.size(); ++i)
         monitors[i].holdsAppWindow = i == m;
     return monitors.isEmpty() ? FALSE : TRUE;
@@ -280,6 +316,7 @@ BOOL CPelkoraDlg::EndWhenTooLarge()
         gEventLog.LogId(545);
         return FALSE;
     }
+    window = size() + FitFrameExtra();
     if (window.width() <= screen.width() && window.height() <= screen.height())
         return FALSE;
     gEventLog.LogInfo("[1049] Rescaling main wnd: attempt=%d, szMainWnd={%d, %d}, szScr={%d, %d}", m_rescale->attempt,

@@ -6,6 +6,7 @@
 #include "mainwnd/MainWndIds.h"
 
 #include <QComboBox>
+#include <QMoveEvent>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMetaObject>
@@ -51,6 +52,13 @@ void CPelkoraDlg::resizeEvent(QResizeEvent* event)
     if (m_menuBar)
         m_menuBar->setGeometry(0, 0, width(), m_menuBarHeight);
     CDialog::resizeEvent(event);
+}
+
+void CPelkoraDlg::moveEvent(QMoveEvent* event)
+{
+    CDialog::moveEvent(event);
+    // The window manager reports the frame it draws with a move of the window.
+    CentreWithRealFrame();
 }
 
 void CPelkoraDlg::OnTimer(int id)

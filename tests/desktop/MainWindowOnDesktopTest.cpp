@@ -5,7 +5,9 @@
 // $PELKORA_SHOTS_DIR, the Russian ones with "-ru" in their names.
 #include "mainwnd/MainWndFixture.h"
 
+#include "app/DisplayMonitors.h"
 #include "app/MessageBoxSeam.h"
+#include "foundation/CountryMenuTable.h"
 #include "common/InterfaceLanguage.h"
 #include "mainwnd/WindowLayoutChecks.h"
 
@@ -36,7 +38,6 @@ void PrintTo(const QRect& r, std::ostream* os)
 namespace {
 
 constexpr int kUnitedStatesItem = 36865;
-constexpr int kJapanItem = 36886;
 
 // Runs an X tool with its arguments; its output, empty when it failed.
 QString RunTool(const QString& tool, const QStringList& args)
@@ -205,35 +206,53 @@ QRect SettledFrame(QWidget& window)
 // Twice the centre of a rectangle: exact also for an odd size.
 QPoint Centre2(const QRect& r) { return QPoint(2 * r.x() + r.width(), 2 * r.y() + r.height()); }
 
-// Rebuilding the count sheet (a country chosen, rare rows hidden or shown,
-// an import, a reset) resizes the window around its centre: a rebuild that
-// keeps the size must not move the window, and a size that comes back brings
-// the window back to where it was.
-TEST_P(MainWindowOnDesktop, RebuildingTheCountSheetLeavesTheWindowWhereItWas)
+// The work area of the screen the window is on.
+QRect WorkArea(const QWidget& window)
 {
-    RunMainWindow([](CPelkoraDlg& main) {
+    const QList<MONITOR_DBG_INFO> monitors = GetDisplayMonitors();
+    const int m = MonitorFromRect(monitors, window.frameGeometry());
+    return m < 0 ? QRect() : monitors[m].rcWork;
+}
+
+// The window starts centred in the work area, with the frame the window
+// manager really draws. Rebuilding the count sheet (a country chosen, rare
+// rows hidden or shown, an import, a reset) keeps the whole frame on the
+// screen, in the font a fresh start with that sheet would take: a rebuild
+// that keeps the size does not move the window, and the first country brings
+// back the first place, size and font.
+TEST_P(MainWindowOnDesktop, RebuildingTheCountSheetKeepsTheWindowWholeOnTheScreen)
+{
+    RunMainWindow([this](CPelkoraDlg& main) {
         const QRect start = SettledFrame(main);
+        const QRect work = WorkArea(main);
+        const int points = main.font().pointSize();
+        ASSERT_FALSE(work.isEmpty());
+        ASSERT_NE(start.size(), main.size()) << "the window manager framed the window";
+        const QPoint off = Centre2(start) - Centre2(work);
+        EXPECT_LE(std::abs(off.x()), 1) << "centred in the work area";
+        EXPECT_LE(std::abs(off.y()), 1) << "centred in the work area";
+
         const auto run = [&](int command) {
             main.Command(command)->trigger();
             return SettledFrame(main);
         };
-
         for (int i = 0; i < 10; ++i) {
             SCOPED_TRACE(i);
             EXPECT_TRUE(main.ApplyCountry(1, TRUE));
             EXPECT_EQ(SettledFrame(main), start);
         }
-        for (int round = 0; round < 3; ++round) {
-            SCOPED_TRACE(round);
+        // Wide sheets: Switzerland, Cambodia, Japan.
+        for (const DWORD code : {41u, 855u, 81u}) {
+            SCOPED_TRACE(code);
             EXPECT_EQ(run(ID_VIEW_HIDE_RARE_DENOMINATIONS), start);
             EXPECT_EQ(run(ID_VIEW_HIDE_RARE_DENOMINATIONS), start);
-            const QRect japan = run(kJapanItem);
-            EXPECT_NE(japan.size(), start.size());
-            // Within half a pixel: an odd change of size cannot keep it exactly.
-            const QPoint off = Centre2(japan) - Centre2(start);
-            EXPECT_LE(std::abs(off.x()), 1) << "centred where it was";
-            EXPECT_LE(std::abs(off.y()), 1) << "centred where it was";
+            ASSERT_NE(main.Command(GetMenuIdForCountry(code)), nullptr);
+            const QRect frame = run(GetMenuIdForCountry(code));
+            EXPECT_TRUE(work.contains(frame)) << frame.x() << ',' << frame.y() << ' ' << frame.width() << 'x'
+                                              << frame.height();
+            SaveScreenshot(QStringLiteral("country-%1").arg(code));
             EXPECT_EQ(run(kUnitedStatesItem), start);
+            EXPECT_EQ(main.font().pointSize(), points);
         }
     });
 }

@@ -49,14 +49,38 @@ TEST(KeptWindowCentre, AWindowPutElsewhereIsCentredWhereItIsNow)
     Resize(keeper, QRect(0, 0, 100, 100), {QSize(101, 101)});
     // The user moved it.
     EXPECT_EQ(Resize(keeper, QRect(300, 200, 101, 101), {QSize(100, 100)}), QList<QRect>{QRect(300, 200, 100, 100)});
+}
 
-    // Pulled into the work area on the left: the left side is centred on
-    // where it went, the top on the centre kept.
-    KeptWindowCentre pulled;
-    const QPoint corner = pulled.Place(QRect(10, 100, 100, 100), QSize(140, 140));
-    EXPECT_EQ(corner, QPoint(-10, 80));
-    pulled.Placed(QRect(0, 80, 140, 140));
-    EXPECT_EQ(pulled.Place(QRect(0, 80, 140, 140), QSize(100, 100)), QPoint(20, 100));
+TEST(KeptWindowCentre, KeepingTheWindowOnTheScreenMovesItButNotItsCentre)
+{
+    const QRect work(0, 0, 1366, 738);
+    KeptWindowCentre keeper;
+    const QRect start(QPoint(400, 119), QSize(900, 500));
+    Resize(keeper, start, {start.size()});
+    // Too wide to stay centred where it is: pushed left into the work area,
+    // as far as it must go.
+    const QSize wide(1300, 520);
+    const QPoint aimed = keeper.Place(start, wide);
+    EXPECT_EQ(aimed, QPoint(200, 109));
+    EXPECT_EQ(KeepInsideWorkArea(work, aimed, wide), QPoint(66, 109));
+    keeper.Placed(QRect(QPoint(66, 109), wide));
+    // The size that fits comes back to the place it had.
+    EXPECT_EQ(keeper.Place(QRect(QPoint(66, 109), wide), start.size()), start.topLeft());
+
+    // Every side: a frame that fits is moved as little as it must; one
+    // larger than the work area starts at its left and top.
+    const struct {
+        QPoint topLeft;
+        QSize size;
+        QPoint kept;
+    } cases[] = {
+        {QPoint(-40, -10), QSize(300, 200), QPoint(0, 0)},
+        {QPoint(1200, 600), QSize(300, 200), QPoint(1066, 538)},
+        {QPoint(100, 100), QSize(300, 200), QPoint(100, 100)},
+        {QPoint(-40, 700), QSize(1400, 800), QPoint(0, 0)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(KeepInsideWorkArea(work, c.topLeft, c.size), c.kept) << c.topLeft.x() << ',' << c.topLeft.y();
 }
 
 } // namespace

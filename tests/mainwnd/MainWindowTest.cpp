@@ -1,5 +1,9 @@
 #include "MainWndFixture.h"
 
+#include "common/InterfaceLanguage.h"
+#include "foundation/CountryMenuTable.h"
+#include "foundation/CountryNames.h"
+
 #include "app/MessageBoxSeam.h"
 #include "foundation/LocalizedStrings.h"
 #include "foundation/LogCapture.h"
@@ -21,6 +25,10 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <functional>
+#include <map>
+#include <optional>
+#include <tuple>
 #include <atomic>
 #include <cstdint>
 #include <thread>
@@ -584,6 +592,101 @@ TEST_F(MainWindowFit, OnlyTheWindowThatWasShownKeepsItsMidPoint)
     m_app.Profile().DeleteValue(QStringLiteral("AppWndMdPtX"));
     m_app.Profile().DeleteValue(QStringLiteral("AppWndMdPtY"));
 }
+
+// A rebuilt count sheet (here: every built-in country chosen in turn) is
+// fitted to the screen as start-up fits a fresh window: the font a fresh
+// start with that country chooses, the whole frame in the work area. Back at
+// the first country, the window has its first place, size and font.
+class MainWindowRebuildFit : public MainWindow,
+                             public testing::WithParamInterface<std::tuple<bool, QSize>> {
+protected:
+    bool Russian() const { return std::get<0>(GetParam()); }
+    QRect Work() const { return QRect(QPoint(0, 0), std::get<1>(GetParam()) - QSize(0, 30)); }
+
+    struct Shown {
+        int points = 0;
+        QSize size;   // with the frame the fit test counts
+        QRect frame;  // on the screen
+    };
+    // The window as the user sees it: its font, its size and its frame.
+    static Shown Look(CPelkoraDlg& dlg)
+    {
+        QSize window, work;
+        EXPECT_TRUE(dlg.GetWindowAndWorkAreaSize(window, work));
+        return Shown{dlg.font().pointSize(), window, dlg.frameGeometry()};
+    }
+    // Runs the start-up loop for the country; check sees the window shown.
+    void Start(DWORD code, const std::function<void(CPelkoraDlg&)>& check)
+    {
+        m_app.Settings().CntryCode = int(code);
+        ASSERT_TRUE(m_app.LoadPersistentData(TRUE, FALSE));
+        CDialog::SetModalLoopHook([&](CDialog& dlg) {
+            dlg.show();
+            check(static_cast<CPelkoraDlg&>(dlg));
+            return int(IDOK);
+        });
+        EXPECT_EQ(m_app.RunMainWindow(), IDOK);
+    }
+};
+
+TEST_P(MainWindowRebuildFit, EveryCountryChosenShowsTheWindowAFreshStartShows)
+{
+    std::optional<ScopedRussianInterface> language;
+    if (Russian())
+        language.emplace();
+    SetMonitors({Monitor(QRect(QPoint(0, 0), std::get<1>(GetParam())), Work(), true)});
+    m_app.SetMainWindowFactory([](CPelkoraApp& app, RescaleRecord* r) -> std::unique_ptr<CDialog> {
+        return std::make_unique<CPelkoraDlg>(app, r);
+    });
+    MessageBoxScript boxes;
+
+    // What a fresh start shows for each country.
+    const QList<_NAME_AND_CODE>& countries = GetSortedCountryList();
+    ASSERT_EQ(countries.size(), 100);
+    std::map<DWORD, Shown> fresh;
+    for (const _NAME_AND_CODE& country : countries)
+        Start(country.code, [&](CPelkoraDlg& dlg) { fresh[country.code] = Look(dlg); });
+
+    int smaller = 0;
+    int larger = 0;
+    LogCapture log;
+    Start(kUS, [&](CPelkoraDlg& dlg) {
+        const Shown first = Look(dlg);
+        int points = first.points;
+        for (const _NAME_AND_CODE& country : countries) {
+            SCOPED_TRACE(country.name.toStdString());
+            dlg.Command(GetMenuIdForCountry(country.code))->trigger();
+            ASSERT_EQ(m_app.Currency().GetCountryCode(), country.code);
+            const Shown now = Look(dlg);
+            EXPECT_EQ(now.points, fresh[country.code].points);
+            EXPECT_EQ(now.size, fresh[country.code].size);
+            EXPECT_TRUE(Work().contains(now.frame)) << now.frame.x() << ',' << now.frame.y() << ' '
+                                                    << now.frame.width() << 'x' << now.frame.height();
+            smaller += now.points < points;
+            larger += now.points > points;
+            points = now.points;
+        }
+        dlg.Command(GetMenuIdForCountry(kUS))->trigger();
+        const Shown back = Look(dlg);
+        EXPECT_EQ(back.points, first.points);
+        EXPECT_EQ(back.size, first.size);
+        EXPECT_EQ(back.frame, first.frame);
+    });
+    // The table has sheets that need a smaller font than the first country's
+    // and ones that take a larger one back on every screen of this test.
+    EXPECT_GT(smaller, 0);
+    EXPECT_GT(larger, 0);
+    // Each point given up is logged as at start-up.
+    EXPECT_GE(log.Texts().filter(QStringLiteral("[1049] Rescaling main wnd: ")).size(), smaller);
+    EXPECT_TRUE(boxes.Boxes().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(, MainWindowRebuildFit,
+                         testing::Combine(testing::Bool(), testing::Values(QSize(1366, 768), QSize(1024, 768))),
+                         [](const testing::TestParamInfo<std::tuple<bool, QSize>>& info) {
+                             return std::string(std::get<0>(info.param) ? "Russian" : "English") + "_" +
+                                    std::to_string(std::get<1>(info.param).width());
+                         });
 
 class MainWindowPosition : public MainWindow {
 protected:
