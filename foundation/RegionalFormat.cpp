@@ -265,6 +265,8 @@ MonetaryConventions ReadMonetaryConventions(const QString& localeName)
     MonetaryConventions m;
     FillFromGlibc(p, m);
     FillFromQt(p, m);
+    if (m.symbol)
+        m.symbol = NormalWidthSymbol(*m.symbol);
     return m;
 }
 
@@ -334,10 +336,28 @@ BOOL BuildRegionalFormat(const MonetaryConventions& c, int digitLimit, _CURRENCY
     return ok;
 }
 
+// Locales of East Asian languages give some symbols in the full-width forms
+// of their typography (ja_JP: "￥"). Only CJK fonts have those; where none is
+// installed the sign is drawn as a missing-glyph box, while every Latin font
+// has the normal-width sign, which the symbol means all the same.
+QString NormalWidthSymbol(QString symbol)
+{
+    // U+FFE0..U+FFE6: cent, pound, not, macron, broken bar, yen, won.
+    static constexpr char16_t kFullWidthSigns[] = {0x00A2, 0x00A3, 0x00AC, 0x00AF, 0x00A6, 0x00A5, 0x20A9};
+    for (QChar& c : symbol) {
+        const char16_t u = c.unicode();
+        if (u >= 0xFF01 && u <= 0xFF5E)
+            c = QChar(char16_t(u - 0xFF01 + 0x0021));
+        else if (u >= 0xFFE0 && u <= 0xFFE6)
+            c = QChar(kFullWidthSigns[u - 0xFFE0]);
+    }
+    return symbol;
+}
+
 QString LocaleCurrencySymbol(const QString& localeName)
 {
     const std::optional<QLocale> q = QtLocaleFor(PosixLocaleName::Parse(localeName));
-    return q ? q->currencySymbol(QLocale::CurrencySymbol) : QString();
+    return q ? NormalWidthSymbol(q->currencySymbol(QLocale::CurrencySymbol)) : QString();
 }
 
 BOOL ReadUserRegionalFormat(const QString& localeName, int digitLimit, _CURRENCY_FOTMAT_RAW& out)

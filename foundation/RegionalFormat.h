@@ -28,7 +28,8 @@ struct MonetaryConventions {
 };
 
 // Reads the conventions of a POSIX locale name ("de_DE.UTF-8"); the codeset
-// of the name is ignored, texts are always read as UTF-8.
+// of the name is ignored, texts are always read as UTF-8. The symbol comes in
+// its normal width (NormalWidthSymbol).
 MonetaryConventions ReadMonetaryConventions(const QString& localeName);
 
 // The positive pattern for POSIX's cs_precedes and sep_by_space; -1 when a
@@ -46,8 +47,13 @@ int NegativePatternFromPosix(int csPrecedes, int sepBySpace, int signPosn);
 // to read back, so it becomes the no-break space.
 BOOL BuildRegionalFormat(const MonetaryConventions& conventions, int digitLimit, _CURRENCY_FOTMAT_RAW& out);
 
+// The symbol with each full-width form (U+FF01..U+FF5E, U+FFE0..U+FFE6)
+// replaced by the normal-width character it stands for: "￥" gives "¥".
+QString NormalWidthSymbol(QString symbol);
+
 // The currency symbol Qt gives for a locale's language and territory ("de_DE"
-// gives "€"); "" when Qt does not know that locale.
+// gives "€", "ja_JP" "¥" in its normal width); "" when Qt does not know that
+// locale.
 QString LocaleCurrencySymbol(const QString& localeName);
 
 // ReadMonetaryConventions and BuildRegionalFormat for a locale name.

@@ -4,9 +4,19 @@
 
 #include <QSaveFile>
 
+#include <atomic>
 #include <cerrno>
 
 #include <unistd.h>
+
+namespace {
+std::atomic<WholeFileWriterTesting::FlushFunction> g_flush{&::fsync};
+}
+
+WholeFileWriterTesting::FlushFunction WholeFileWriterTesting::SetFlushFunction(FlushFunction fn)
+{
+    return g_flush.exchange(fn ? fn : &::fsync);
+}
 
 WholeFileWriter::WholeFileWriter(const QString& path) : m_path(path) {}
 
@@ -80,7 +90,7 @@ BOOL WholeFileWriter::Commit()
     }
     // commit() syncs too, but does not say when that failed.
     errno = 0;
-    if (::fsync(m_file->handle()) != 0) {
+    if (g_flush.load()(m_file->handle()) != 0) {
         Fail(ERROR_WRITE_FAULT);
         const DWORD error = m_error;
         Cancel();

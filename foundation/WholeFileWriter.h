@@ -62,3 +62,11 @@ private:
     std::unique_ptr<QSaveFile> m_file;
     DWORD m_error = 0;
 };
+
+namespace WholeFileWriterTesting {
+using FlushFunction = int (*)(int fd);
+// Replaces the call that puts the new file's bytes on disk before it takes
+// the target's place (fsync: 0, else -1 with errno set); returns the
+// previous one. nullptr restores the system's.
+FlushFunction SetFlushFunction(FlushFunction fn);
+} // namespace WholeFileWriterTesting

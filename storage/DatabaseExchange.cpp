@@ -16,6 +16,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <mutex>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -111,6 +113,15 @@ bool InWalMode(const QString& path)
     return header.size() == 20 && (header.at(18) == 2 || header.at(19) == 2);
 }
 
+std::mutex g_journalModeHookMutex;
+DatabaseExchangeTesting::JournalModeHook g_journalModeHook;
+
+QString JournalModeAnswer(const QString& answer)
+{
+    std::lock_guard<std::mutex> lock(g_journalModeHookMutex);
+    return g_journalModeHook ? g_journalModeHook(answer) : answer;
+}
+
 // Puts a database written in WAL mode back in the rollback-journal mode of
 // this program's own files. A file in WAL mode gets two side files
 // ("-wal", "-shm") from every connection, which a read-only one cannot
@@ -124,7 +135,8 @@ bool LeaveWalMode(const QString& path)
     if (!db.OpenFile(path, SQLITE_OPEN_READWRITE))
         return false;
     QString mode;
-    const bool ok = db.Query(u"PRAGMA journal_mode=DELETE") == 1 && db.GetColumnText(0, mode) && mode == u"delete";
+    const bool ok = db.Query(u"PRAGMA journal_mode=DELETE") == 1 && db.GetColumnText(0, mode) &&
+                    JournalModeAnswer(mode) == u"delete";
     db.FinalizeQuery();
     db.Close();
     return ok;
@@ -625,6 +637,12 @@ int ResetDatabase(ResetState& st)
 BOOL IsDatabaseFile(const QString& path, const DatabaseExchangeHost& host)
 {
     return SameFile(path, host.DatabasePath()) ? TRUE : FALSE;
+}
+
+void DatabaseExchangeTesting::SetJournalModeHook(JournalModeHook hook)
+{
+    std::lock_guard<std::mutex> lock(g_journalModeHookMutex);
+    g_journalModeHook = std::move(hook);
 }
 
 IDatabaseExchange& DatabaseExchangeOperations()

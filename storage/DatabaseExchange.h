@@ -177,3 +177,11 @@ public:
 
 // The operations above.
 IDatabaseExchange& DatabaseExchangeOperations();
+
+namespace DatabaseExchangeTesting {
+// Called with the answer of the switch of an unpacked database out of WAL
+// mode ("delete" once it is switched); returns the answer the import goes
+// by. Empty: the answer as it is.
+using JournalModeHook = std::function<QString(const QString& answer)>;
+void SetJournalModeHook(JournalModeHook hook);
+} // namespace DatabaseExchangeTesting

@@ -300,6 +300,9 @@ TEST(CountryTable, SymbolComesFromTheCountryLocaleWhenItLoads)
     // Russia's locale loads: its own symbol replaces the table's "р.".
     ASSERT_EQ(GetBuiltInCurrencyData(7, &f, nullptr, 3), 7u);
     EXPECT_EQ(f.curSym, QStringLiteral("₽"));
+    // Japan's locale gives the full-width "￥"; the sign is the yen all the same.
+    ASSERT_EQ(GetBuiltInCurrencyData(81, &f, nullptr, 3), 81u);
+    EXPECT_EQ(f.curSym, QStringLiteral("¥"));
     // Ghana's locale id names no language: the table's symbol stays.
     ASSERT_EQ(GetBuiltInCurrencyData(233, &f, nullptr, 3), 233u);
     EXPECT_EQ(f.curSym, QStringLiteral("GH₵"));

@@ -26,7 +26,8 @@ TEST(RegionalFormat, UnderSeveralLocales)
         {"de_DE.UTF-8", u"€", u",", u".", 2, 3, 8, 0.01},
         {"ru_RU.UTF-8", u"₽", u",", u"\u202F", 2, 3, 8, 0.01},
         {"fr_FR.UTF-8", u"€", u",", u"\u202F", 2, 3, 8, 0.01},
-        {"ja_JP.UTF-8", u"￥", u".", u",", 0, 0, 2, 1.0},
+        // glibc gives the full-width "￥" (U+FFE5).
+        {"ja_JP.UTF-8", u"¥", u".", u",", 0, 0, 2, 1.0},
         {"nl_NL.UTF-8", u"€", u",", u".", 2, 1, 12, 0.01},
         // The codeset of the name does not matter: the texts are read as UTF-8.
         {"ru_RU.KOI8-R", u"₽", u",", u"\u202F", 2, 3, 8, 0.01},
@@ -46,6 +47,35 @@ TEST(RegionalFormat, UnderSeveralLocales)
         EXPECT_EQ(f.lmtCntDig, 7);
         EXPECT_EQ(f.flgs, 0u);
     }
+}
+
+TEST(RegionalFormat, FullWidthSymbolsTakeTheirNormalWidth)
+{
+    const struct {
+        const char16_t* given;
+        const char16_t* read;
+    } cases[] = {
+        {u"￥", u"¥"},
+        {u"￠￡￢￣￤￥￦", u"¢£¬¯¦¥₩"},
+        {u"＄", u"$"},
+        {u"！～", u"!~"},
+        {u"ＵＳ＄", u"US$"},
+        {u"Ｒｓ．", u"Rs."},
+        {u"HK＄", u"HK$"},
+        // Neither full-width forms nor in their ranges: kept.
+        {u"¥", u"¥"},
+        {u"円", u"円"},
+        {u"₩", u"₩"},
+        {u"＀｟｡￧", u"＀｟｡￧"},
+        {u"", u""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NormalWidthSymbol(QString::fromUtf16(c.given)), QString::fromUtf16(c.read))
+            << QString::fromUtf16(c.given).toStdString();
+
+    // Japan's symbol as either source gives it, read as the program reads it.
+    EXPECT_EQ(LocaleCurrencySymbol(QStringLiteral("ja_JP")), QStringLiteral("¥"));
+    EXPECT_EQ(ReadMonetaryConventions(QStringLiteral("ja_JP.UTF-8")).symbol, QStringLiteral("¥"));
 }
 
 TEST(RegionalFormat, QtFillsWhatGlibcLacks)

@@ -193,7 +193,7 @@ TEST_F(CountryMenu, ChoosingJapanShowsTheSheetInYenAndKeepsTheWindowShown)
     EXPECT_NE(CountOf(QStringLiteral("10,000 Yen Notes")), nullptr);
     EXPECT_EQ(CountOf(QStringLiteral("Dimes")), nullptr);
     const QString yen = m_app.Currency().GetCurrencyFormat().curSym;
-    EXPECT_TRUE(yen == u"¥"_qs || yen == u"￥"_qs) << yen.toStdString();
+    EXPECT_EQ(yen, u"¥"_qs) << yen.toStdString();
     EXPECT_EQ(Ctl<QLabel>(IDC_SYM_BEFORE_CASH_DRAWER)->text(), yen);
     EXPECT_EQ(Field(IDC_CASH_DRAWER_AMT)->text(), QStringLiteral("1,234"));
     EXPECT_EQ(StoredCountry(), 81u);

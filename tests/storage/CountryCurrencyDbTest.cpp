@@ -284,6 +284,22 @@ TEST_F(CountryCurrencyDbTest, CurrencyFormatFromTheDatabaseThenTheTable)
     EXPECT_TRUE(log.Texts().contains(QStringLiteral("[247] nCountryCode=0x3e7, nCntryUsed=0x0, nCountFieldsLimit=3")));
 }
 
+// Only the locale's symbol is read in its normal width: one the user typed
+// is the user's choice, full-width forms included.
+TEST_F(CountryCurrencyDbTest, AStoredSymbolStaysAsTyped)
+{
+    EXPECT_EQ(BuiltInFormat(81, 3).curSym, QStringLiteral("¥"));
+    _CURRENCY_FOTMAT_RAW stored = BuiltInFormat(81, 3);
+    stored.curSym = QStringLiteral("￥");
+    AddFormat(stored);
+    _CURRENCY_FOTMAT_RAW f;
+    ASSERT_TRUE(GetCountryCurrencyFormat(m_db, 81, f, 3));
+    EXPECT_EQ(f.curSym, QStringLiteral("￥"));
+    CCountryCurrency cur;
+    ASSERT_TRUE(LoadCountryData(m_db, *m_settings, cur, 81));
+    EXPECT_EQ(cur.GetCurrencyFormat().curSym, QStringLiteral("￥"));
+}
+
 TEST_F(CountryCurrencyDbTest, LoadFromTheDatabase)
 {
     ASSERT_TRUE(m_settings->WriteDword(QStringLiteral("LimitCountDigits"), 5));

@@ -129,6 +129,7 @@ protected:
         FileMoveTesting::SetFailureHook({});
         FileCopyTesting::SetFailureHook({});
         FileDeleteTesting::SetUnlinkFunction(nullptr);
+        DatabaseExchangeTesting::SetJournalModeHook({});
     }
 
     // Opens the database as the program does, refusing a file that is not
@@ -571,7 +572,7 @@ TEST_F(DatabaseExchangeTest, ExportCutShortBySystemFailsAndKeepsTheOldFile)
     ExpectChildPassesEachFileSizeCut(QStringLiteral("DatabaseExchangeTest.DISABLED_ChildExportsUnderAFileSizeLimit"));
 }
 
-TEST_F(DatabaseExchangeTest, ADatabaseWrittenInWalModeLeavesNoSideFiles)
+TEST_F(DatabaseExchangeTest, ADatabaseWrittenInWalModeIsSwitchedOrRefusedAndLeavesNoSideFiles)
 {
     // A copy of the database with one more count, switched to WAL mode by
     // another program and closed.
@@ -595,10 +596,27 @@ TEST_F(DatabaseExchangeTest, ADatabaseWrittenInWalModeLeavesNoSideFiles)
     WriteExportFile(damaged, ArchiveOf(damagedDb), kPassword);
     const QByteArray before = DbBytes();
 
-    // A damaged file is refused; a sound one whose reload fails is undone.
+    // A damaged file is refused, and so is a sound one that stays in WAL
+    // mode; a sound one whose reload fails is undone.
     EXPECT_EQ(Import(damaged), -1);
     EXPECT_EQ(m_lastError, DWORD(ERROR_BAD_FORMAT));
     EXPECT_TRUE(Leftovers().isEmpty()) << Leftovers().join(u' ').toStdString();
+    {
+        int switches = 0;
+        DatabaseExchangeTesting::SetJournalModeHook([&switches](const QString&) {
+            ++switches;
+            return QStringLiteral("wal");
+        });
+        LogCapture log;
+        EXPECT_EQ(Import(file), -1);
+        DatabaseExchangeTesting::SetJournalModeHook({});
+        EXPECT_EQ(switches, 1);
+        EXPECT_EQ(m_lastError, DWORD(ERROR_BAD_FORMAT));
+        EXPECT_TRUE(Logged(log, "[808] n=-1"));
+        EXPECT_EQ(DbBytes(), before);
+        EXPECT_TRUE(m_reopenMessages.isEmpty());
+        EXPECT_TRUE(Leftovers().isEmpty()) << Leftovers().join(u' ').toStdString();
+    }
     m_reopenAnswer = [this](qintptr wParam) { return wParam == 1 ? qintptr(0) : (OpenDb() ? kDatabaseReloadedReply : 0); };
     EXPECT_EQ(Import(file), -1);
     EXPECT_EQ(DbBytes(), before);

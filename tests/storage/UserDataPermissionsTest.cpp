@@ -94,4 +94,28 @@ TEST(UserDataPermissions, SettingsFileIsTheUsersAloneAndRewrittenOnlyForAChange)
     EXPECT_EQ(SettingsStore(path).GetString(QStringLiteral("ver"), QString()), QStringLiteral("1.3.17"));
 }
 
+// The copy kept of a settings file that could not be read holds the same
+// values as the file, and is as private.
+TEST(UserDataPermissions, TheCopyOfASettingsFileThatCouldNotBeReadIsTheUsersAlone)
+{
+    const OpenUmask lax;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Vontaro - Pelkora.ini"));
+    const QString copy = path + QStringLiteral(".bad");
+    const QByteArray malformed = "[Settings]\nCntryCode=dword:00000031\n[Broken\nNote=\"unterminated\n";
+    // The first copy, and one that replaces a copy left open to others.
+    for (const bool earlier : {false, true}) {
+        SCOPED_TRACE(earlier ? "over an earlier copy" : "first copy");
+        ASSERT_TRUE(WriteFile(path, malformed));
+        if (earlier) {
+            ASSERT_TRUE(WriteFile(copy, "an earlier copy"));
+            SetMode(copy, 0644);
+        }
+        SettingsStore s(path);
+        ASSERT_TRUE(s.WriteString(QStringLiteral("ver"), QStringLiteral("1.3.17")));
+        EXPECT_EQ(ReadFile(copy), malformed);
+        EXPECT_EQ(ModeOf(copy), mode_t(0600));
+    }
+}
+
 } // namespace
