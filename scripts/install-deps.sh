@@ -14,9 +14,12 @@ packages=(
 )
 # A private X server with a window manager and the X tools: the desktop test
 # (skipped without them), the start-up benchmark, screenshots, and the run
-# command on a machine without a display.
+# command on a machine without a display. The tests also get the fonts a
+# desktop usually has besides DejaVu (the fallback font the printing system
+# brings, the X11 bitmap fonts), so that they see what users have; one desktop
+# run is made with DejaVu alone.
 if [[ "${PELKORA_WITH_XVFB:-0}" == 1 ]]; then
-  packages+=(xvfb xauth openbox x11-utils)
+  packages+=(xvfb xauth openbox x11-utils fonts-droid-fallback xfonts-base)
 fi
 
 missing=()

@@ -26,8 +26,27 @@ stop() {
 }
 trap 'stop; rm -rf "$work"' EXIT
 
+# A fontconfig set-up with DejaVu alone, the fonts of a bare machine: the
+# tests must hold there as well as with a desktop's usual fonts.
+mkdir -p "$work/fontconfig-cache"
+cat >"$work/dejavu-only.conf" <<EOF
+<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
+<fontconfig>
+  <dir>/usr/share/fonts/truetype/dejavu</dir>
+  <cachedir>$work/fontconfig-cache</cachedir>
+</fontconfig>
+EOF
+
 status=0
-for screen in 1366x768 1024x768; do
+for run in 1366x768 1024x768 1366x768:dejavu; do
+  screen=${run%%:*}
+  fonts=()
+  name=$screen
+  if [[ $run == *:dejavu ]]; then
+    fonts=(FONTCONFIG_FILE="$work/dejavu-only.conf")
+    name=$screen-dejavu
+  fi
   : >"$work/display"
   Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
   xvfb=$!
@@ -53,8 +72,8 @@ for screen in 1366x768 1024x768; do
     cat "$work/openbox.log" >&2
     exit 1
   fi
-  echo "== screen $screen (DISPLAY=$DISPLAY)"
-  QT_QPA_PLATFORM=xcb PELKORA_SCREEN=$screen PELKORA_SHOTS_DIR=$shots "$tests" || status=1
+  echo "== screen $name (DISPLAY=$DISPLAY)"
+  env "${fonts[@]}" QT_QPA_PLATFORM=xcb PELKORA_SCREEN=$name PELKORA_SHOTS_DIR=$shots "$tests" || status=1
   stop
 done
 exit $status
