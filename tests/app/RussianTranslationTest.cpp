@@ -1,6 +1,7 @@
 // The Russian translation of the window texts, read from its Qt Linguist file
-// and as the program loads it: Russian texts quote as Russian does, and they
-// name things with the terms of the Russian string array.
+// and as the program loads it: every access key of an English text has one in
+// its Russian text, Russian texts quote as Russian does, and they name things
+// with the terms of the Russian string array.
 #include "common/InterfaceLanguage.h"
 #include "common/TestEnv.h"
 #include "foundation/StringIds.h"
@@ -70,6 +71,24 @@ protected:
 
     QList<TsMessage> m_messages;
 };
+
+// An access key is "&" followed by anything but a second "&" ("&&" shows one).
+TEST_F(RussianTranslation, EveryAccessKeyOfAnEnglishTextHasOneInItsRussianText)
+{
+    using InterfaceLanguageDetail::MnemonicOf;
+    QStringList keyless;
+    int withKeys = 0;
+    for (const TsMessage& m : m_messages) {
+        if (MnemonicOf(m.source).isNull())
+            continue;
+        ++withKeys;
+        if (MnemonicOf(m.translation).isNull())
+            keyless << m.context + QStringLiteral(": \"") + m.source + QStringLiteral("\" -> \"") + m.translation +
+                           QLatin1Char('"');
+    }
+    EXPECT_GT(withKeys, 50);
+    EXPECT_EQ(keyless, QStringList());
+}
 
 // Russian texts quote with «»; the quotes of a rich text's markup do not count.
 TEST_F(RussianTranslation, QuotesAreGuillemets)
