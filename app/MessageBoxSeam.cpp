@@ -87,10 +87,11 @@ int TitleBarWidth(const QWidget& window, const QString& title)
 }
 
 // Qt sizes a box to its text and buttons, and allows its title far less
-// room than a title bar in bold takes, so a short box showed its title cut.
-// The button row spans the box from margin to margin; its minimum width
-// holds the box as wide as its title bar needs whenever Qt sizes the box
-// again (a box rebuilds its layout, but keeps its button row).
+// room than a title bar in bold takes: the window manager would shorten the
+// title of a box with a short text. The button row spans the box from
+// margin to margin; its minimum width holds the box as wide as its title
+// bar needs whenever Qt sizes the box again (a box rebuilds its layout, but
+// keeps its button row).
 void MakeRoomForTitle(QMessageBox& box)
 {
     auto* buttons = box.findChild<QDialogButtonBox*>();
