@@ -90,6 +90,12 @@ TEST(MessageBoxSeam, AShortBoxIsAsWideAsItsTitleBarNeedsAndALongOneKeepsItsWidth
         EXPECT_EQ(box->windowTitle(), c.caption);
         EXPECT_GE(box->width(), TitleBarNeeds(*box, c.caption));
         EXPECT_GE(box->height(), box->layout()->totalHeightForWidth(box->width())) << "the text and buttons fit";
+        // A change of font sizes the box again, and a change of style rebuilds its layout.
+        QFont font = box->font();
+        font.setPointSize(font.pointSize() + 1);
+        box->setFont(font);
+        box->setStyle(box->style());
+        EXPECT_GE(box->width(), TitleBarNeeds(*box, c.caption)) << "sized again";
     }
 
     // A box whose text is wider than its title is as wide as Qt makes it.
