@@ -3,9 +3,15 @@
 #include "foundation/EventLog.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QLayout>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
 #include <QThread>
 
 namespace {
@@ -64,6 +70,37 @@ QMessageBox::Icon IconFor(UINT type)
     }
 }
 
+// The width a window's title bar needs to show the whole of its title: the
+// title in the bold face of window titles, beside the window's icon and the
+// minimize, maximize and close buttons, each taken as wide as a title-bar
+// button of the window's style. Never wider than the screen the window
+// opens on.
+int TitleBarWidth(const QWidget& window, const QString& title)
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    font.setBold(true);
+    const int button = window.style()->pixelMetric(QStyle::PM_TitleBarButtonSize, nullptr, &window);
+    const int needed = QFontMetrics(font).horizontalAdvance(title) + 4 * button;
+    const QWidget* owner = window.parentWidget();
+    const QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
+    return screen ? qMin(needed, screen->availableGeometry().width()) : needed;
+}
+
+// Qt sizes a box to its text and buttons, and allows its title far less
+// room than a title bar in bold takes: the window manager would shorten the
+// title of a box with a short text. The button row spans the box from
+// margin to margin; its minimum width holds the box as wide as its title
+// bar needs whenever Qt sizes the box again (a box rebuilds its layout, but
+// keeps its button row).
+void MakeRoomForTitle(QMessageBox& box)
+{
+    auto* buttons = box.findChild<QDialogButtonBox*>();
+    if (!buttons || !box.layout())
+        return;
+    const QMargins margins = box.layout()->contentsMargins();
+    buttons->setMinimumWidth(TitleBarWidth(box, box.windowTitle()) - margins.left() - margins.right());
+}
+
 // TRUE on a thread that is not the UI thread (while there is one): a box
 // or a beep asked for there runs on the UI thread, and the caller waits.
 bool OffUiThread()
@@ -106,6 +143,7 @@ std::unique_ptr<QMessageBox> CreateMessageBox(const MessageBoxRequest& r)
     box->setStandardButtons(set);
     const int defIndex = int((r.type & MB_DEFMASK) >> 8);
     box->setDefaultButton(buttons.value(defIndex < buttons.size() ? defIndex : 0).button);
+    MakeRoomForTitle(*box);
     return box;
 }
 

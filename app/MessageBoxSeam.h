@@ -61,7 +61,8 @@ public:
 };
 
 // The real box of a request, not yet shown: its buttons (with the texts of
-// Qt's translation for the interface language), icon and default button.
+// Qt's translation for the interface language), icon and default button; it
+// is never narrower than its title bar needs to show the whole title.
 std::unique_ptr<QMessageBox> CreateMessageBox(const MessageBoxRequest& request);
 
 // Shows the box and returns the button pressed (IDOK, IDCANCEL, IDYES ...).

@@ -9,7 +9,7 @@
     </message>
     <message>
         <source>Desktop</source>
-        <translation>Настольное приложение</translation>
+        <translation>Настольная версия</translation>
     </message>
     <message>
         <source>System Information</source>
@@ -163,7 +163,7 @@
     </message>
     <message>
         <source>Type &quot;%1&quot; to confirm</source>
-        <translation>Для подтверждения введите &quot;%1&quot;</translation>
+        <translation>Для подтверждения введите «%1»</translation>
     </message>
     <message>
         <source>Pass&amp;word:</source>
@@ -322,7 +322,7 @@
     </message>
     <message>
         <source>&amp;Export Event Log...</source>
-        <translation>&amp;Экспорт журнала событий...</translation>
+        <translation>&amp;Выгрузить журнал событий...</translation>
     </message>
     <message>
         <source>&amp;User Feedback...</source>
@@ -330,7 +330,7 @@
     </message>
     <message>
         <source>Request A&amp;ccessibility Improvement...</source>
-        <translation>&amp;Запросить улучшение доступности...</translation>
+        <translation>&amp;Запросить улучшение специальных возможностей...</translation>
     </message>
     <message>
         <source>Suggest An &amp;Improvement...</source>
@@ -413,7 +413,7 @@
     </message>
     <message>
         <source>Display &amp;denomination names instead of amounts</source>
-        <translation>Показывать на&amp;звания номиналов вместо сумм</translation>
+        <translation>Показывать на&amp;звания номиналов вместо достоинства</translation>
     </message>
     <message>
         <source>Display currency &amp;symbols</source>
@@ -452,11 +452,11 @@
     </message>
     <message>
         <source>&amp;Export no more than</source>
-        <translation>&amp;Экспортировать не более</translation>
+        <translation>Выгружать &amp;не более</translation>
     </message>
     <message>
         <source>&amp;Include when exporting:</source>
-        <translation>&amp;Включать при экспорте:</translation>
+        <translation>&amp;Включать при выгрузке:</translation>
     </message>
     <message>
         <source>last entries</source>

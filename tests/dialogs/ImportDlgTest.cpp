@@ -296,8 +296,9 @@ TEST_F(ImportDlgTest, TheExportLinkEndsTheDialogByMouseOrKeyboard)
     EXPECT_EQ(m_ops.calls, 0);
 }
 
-// The Russian texts keep the phrase to type, untranslated, and the link that
-// leads to the export (the program adds its target to the translated text).
+// The Russian texts keep the phrase to type, untranslated (in «», as Russian
+// texts quote), and the link that leads to the export (the program adds its
+// target to the translated text).
 TEST_F(ImportDlgTest, UnderRussianTheHintQuotesThePhraseAndTheLinkLeadsToTheExport)
 {
     const ScopedRussianInterface russian;
@@ -305,7 +306,7 @@ TEST_F(ImportDlgTest, UnderRussianTheHintQuotesThePhraseAndTheLinkLeadsToTheExpo
     MessageBoxScript boxes;
     EXPECT_EQ(RunImport([](CImportDlg& dlg) {
                   const QString hint = Ctl<QLabel>(dlg, I::IDC_CONFIRMATION_HINT)->text();
-                  EXPECT_TRUE(hint.contains(QStringLiteral("\"GGENJL DSVWA\""))) << hint.toStdString();
+                  EXPECT_TRUE(hint.contains(QStringLiteral("«GGENJL DSVWA»"))) << hint.toStdString();
                   EXPECT_FALSE(hint.contains(QStringLiteral("Type"))) << hint.toStdString();
                   QApplication::setActiveWindow(&dlg);
                   EXPECT_TRUE(QTest::qWaitForWindowActive(&dlg));

@@ -89,7 +89,7 @@ TEST_F(AboutDlgTest, VersionTextInRussianWithTheSpecialBuildNote)
 {
     const ScopedRussianInterface russian;
     ASSERT_TRUE(russian.Loaded());
-    EXPECT_EQ(CAboutDlg::VersionText(1, false), QStringLiteral("Версия 1.3.17\t [Настольное приложение]"));
+    EXPECT_EQ(CAboutDlg::VersionText(1, false), QStringLiteral("Версия 1.3.17\t [Настольная версия]"));
     EXPECT_EQ(CAboutDlg::VersionText(2, true),
               QStringLiteral("Версия 1.3.17\t [Магазин Windows] - специальная сборка"));
 }
