@@ -140,6 +140,9 @@ public:
     void OnPrintTemplateTeardown();
     // Prints the page as it is shown, without its print button, onto the printer.
     void PrintDocument(QPrinter* printer);
+    // The page as it is printed: laid out for the printer's page, never
+    // wider than the page.
+    std::unique_ptr<QTextDocument> DocumentForPrinter(QPrinter* printer) const;
 
     void ZoomIn();
     void ZoomOut();
