@@ -655,6 +655,7 @@ int ShowPrintWindow(const PrintWindowRequest& request, QWidget* parent)
             QWidget* main = ProgramMainWindow();
             QWidget* owner = (main && !main->isVisible()) ? nullptr : parent;
             CIEPrintDlg dlg(request, owner);
+            dlg.Placement().SetOwner(parent);
             const int r = dlg.DoModal();
             if (r == IDOK || r == IDCANCEL)
                 return 1;
@@ -667,6 +668,7 @@ int ShowPrintWindow(const PrintWindowRequest& request, QWidget* parent)
         if (pruned != 0)
             gEventLog.Log(986, "r=%d", pruned);
         auto* dlg = new CIEPrintDlg(request, parent);
+        dlg->Placement().SetOwner(parent);
         if (!dlg->Create()) {
             delete dlg;
             return 0;

@@ -4,10 +4,12 @@
 #include "app/PrintDialogSeam.h"
 #include "app/ProcessLauncher.h"
 #include "app/QtPrinters.h"
+#include "app/ProgramMainWindow.h"
 #include "app/ShellServices.h"
 #include "EventLogCapture.h"
 #include "ReportFixture.h"
 #include "common/InterfaceLanguage.h"
+#include "common/TestChild.h"
 #include "foundation/CountryCurrency.h"
 #include "foundation/CountryTable.h"
 #include "foundation/LastError.h"
@@ -23,6 +25,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -450,6 +453,79 @@ TEST_F(ReportWindow, PlacementIsSavedWhenTheWindowGoes)
     CIEPrintDlg* again = Open(Request());
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->frameGeometry(), frame);
+}
+
+// Two monitors side by side, 1366 x 768 each (the offscreen platform's
+// screen configuration), the window the reports are opened from on the
+// second. Run by the test below in a child process.
+TEST(ReportWindowChild, DISABLED_OpensOnTheSecondOfTwoMonitors)
+{
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    ASSERT_EQ(screens.size(), 2);
+    const QRect first = screens[0]->availableGeometry();
+    const QRect second = screens[1]->availableGeometry();
+    ASSERT_FALSE(first.intersects(second));
+    SettingsStore store;
+    ClearReportPlacement(store);
+    ReportFixture report;
+    QWidget main;
+    main.setGeometry(second.x() + 120, second.y() + 60, 640, 480);
+    main.show();
+    QCoreApplication::processEvents();
+    SetProgramMainWindow(&main);
+    PrintWindowRequest r(2);
+    r.title = QStringLiteral("Report For Printing");
+    r.filePath = report.Path();
+
+    // A report command: a modeless previous-counts view at its default size on the second monitor.
+    ASSERT_EQ(ShowPrintWindow(r, &main), 1);
+    ASSERT_EQ(OpenPrintWindows().size(), 1);
+    const QRect view = OpenPrintWindows()[0]->frameGeometry();
+    EXPECT_EQ(view.size(), QSize(int(second.width() * 0.9), int(second.height() * 0.86)));
+    EXPECT_TRUE(second.contains(view)) << view.x() << "," << view.y();
+    ManagePrintWindows(2, FALSE, 0);
+    ClearReportPlacement(store);
+
+    // Done: the count report runs modally while the main window is hidden,
+    // standing alone; it still opens on the second monitor.
+    main.hide();
+    r.mode = 1;
+    r.modal = 1;
+    QRect shown;
+    CDialog::SetModalLoopHook([&shown](CDialog& dlg) {
+        dlg.show();
+        QCoreApplication::processEvents();
+        shown = dlg.frameGeometry();
+        return int(IDCANCEL);
+    });
+    EXPECT_EQ(ShowPrintWindow(r, &main), 1);
+    EXPECT_EQ(shown.size(), QSize(int(second.width() * 0.7), int(second.height() * 0.8)));
+    EXPECT_TRUE(second.contains(shown)) << shown.x() << "," << shown.y();
+
+    // A saved place wins, on the other monitor too.
+    const QRect saved(first.x() + 50, first.y() + 40, 700, 500);
+    const QList<std::pair<const char*, int>> values = {
+        {"_Mx", 0}, {"_l", saved.x()}, {"_t", saved.y()}, {"_r", saved.x() + saved.width()}, {"_b", saved.y() + saved.height()}};
+    for (const auto& [suffix, value] : values)
+        store.WriteDword(QStringLiteral("PrntWndPK") + QLatin1String(suffix), DWORD(value));
+    EXPECT_EQ(ShowPrintWindow(r, &main), 1);
+    EXPECT_EQ(shown, saved);
+    CDialog::SetModalLoopHook({});
+    SetProgramMainWindow(nullptr);
+}
+
+TEST(ReportWindowOnTwoMonitors, OpensOnTheMonitorOfTheWindowItIsOpenedFrom)
+{
+    QTemporaryDir dir;
+    const QString config = dir.filePath(QStringLiteral("screens.json"));
+    QFile file(config);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"({"screens": [{"name": "first", "x": 0, "y": 0, "width": 1366, "height": 768, "logicalDpi": 96},
+                               {"name": "second", "x": 1366, "y": 0, "width": 1366, "height": 768, "logicalDpi": 96}]})");
+    file.close();
+    const TestChildRun child = RunTestChild(QStringLiteral("ReportWindowChild.DISABLED_OpensOnTheSecondOfTwoMonitors"),
+                                            {{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + config}});
+    EXPECT_TRUE(child.Passed()) << child.output.toStdString();
 }
 
 } // namespace
