@@ -143,6 +143,10 @@ CExplorer1::CExplorer1(QWidget* parent) : QTextBrowser(parent)
     setOpenLinks(false);
     setOpenExternalLinks(false);
     SetRegisterAsDropTarget(false);
+    // As in a web browser a word is never broken inside: a table that has
+    // no room for its words makes the page wider, and the view scrolls
+    // sideways.
+    setWordWrapMode(QTextOption::WordWrap);
     connect(this, &QTextBrowser::sourceChanged, this, [this](const QUrl& url) {
         QMetaObject::invokeMethod(this, [this, url] { emit documentComplete(url); }, Qt::QueuedConnection);
     });
@@ -478,7 +482,9 @@ void CIEPrintDlg::Print(BOOL preview)
     }
 }
 
-void CIEPrintDlg::PrintDocument(QPrinter* printer)
+void CIEPrintDlg::PrintDocument(QPrinter* printer) { DocumentForPrinter(printer)->print(printer); }
+
+std::unique_ptr<QTextDocument> CIEPrintDlg::DocumentForPrinter(QPrinter* printer) const
 {
     // A document with a page size prints without the page numbers that Qt
     // adds to one without; the page is laid out for the printer's own page.
@@ -490,7 +496,15 @@ void CIEPrintDlg::PrintDocument(QPrinter* printer)
         printer->setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
     doc->documentLayout()->setPaintDevice(printer);
     doc->setPageSize(QSizeF(printer->width(), printer->height()));
-    doc->print(printer);
+    // Words are kept whole where the page has room for them. Paper cannot
+    // scroll sideways: a table wider than the page breaks words where it
+    // must rather than being cut off at the page's edge.
+    if (doc->documentLayout()->documentSize().width() > printer->width()) {
+        QTextOption option = doc->defaultTextOption();
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        doc->setDefaultTextOption(option);
+    }
+    return doc;
 }
 
 void CIEPrintDlg::OnPrintTemplateTeardown()
@@ -641,6 +655,7 @@ int ShowPrintWindow(const PrintWindowRequest& request, QWidget* parent)
             QWidget* main = ProgramMainWindow();
             QWidget* owner = (main && !main->isVisible()) ? nullptr : parent;
             CIEPrintDlg dlg(request, owner);
+            dlg.Placement().SetOwner(parent);
             const int r = dlg.DoModal();
             if (r == IDOK || r == IDCANCEL)
                 return 1;
@@ -653,6 +668,7 @@ int ShowPrintWindow(const PrintWindowRequest& request, QWidget* parent)
         if (pruned != 0)
             gEventLog.Log(986, "r=%d", pruned);
         auto* dlg = new CIEPrintDlg(request, parent);
+        dlg->Placement().SetOwner(parent);
         if (!dlg->Create()) {
             delete dlg;
             return 0;

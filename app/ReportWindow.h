@@ -140,6 +140,9 @@ public:
     void OnPrintTemplateTeardown();
     // Prints the page as it is shown, without its print button, onto the printer.
     void PrintDocument(QPrinter* printer);
+    // The page as it is printed: laid out for the printer's page, never
+    // wider than the page.
+    std::unique_ptr<QTextDocument> DocumentForPrinter(QPrinter* printer) const;
 
     void ZoomIn();
     void ZoomOut();
@@ -215,6 +218,8 @@ using IEPrintDlg::CWbEventHandler;
 
 // Shows a report window: 1 shown (a modal one has ended normally), 0 failed.
 // A modal window is run here; a modeless one joins the list of report windows.
+// Without a saved place the window opens on the monitor of parent (also when
+// parent is hidden and a modal window stands alone).
 int ShowPrintWindow(const PrintWindowRequest& request, QWidget* parent);
 
 // Works on the list of modeless report windows, dropping those that are gone

@@ -218,7 +218,12 @@ BOOL CWindowPlacement::RestorePlacement(QWidget* window, SettingsStore* store, c
             return FALSE;
         rect = QRect(current.topLeft(), QSize(w, h));
     } else {
-        const int m = MonitorFromPoint(monitors, current.center());
+        // A window opened from another goes to that one's monitor: where a
+        // window stands before it is first shown tells nothing.
+        QWidget* owner = m_owner ? m_owner.data() : window->parentWidget() ? window->parentWidget()->window() : nullptr;
+        const bool byOwner = owner && owner != window && owner->windowHandle();
+        const int m = byOwner ? MonitorFromRect(monitors, owner->frameGeometry())
+                              : MonitorFromPoint(monitors, current.center());
         if (m < 0)
             return FALSE;
         const QRect work = monitors[m].rcWork;

@@ -78,6 +78,12 @@ public:
     // The window's frame rectangle at initialisation; FALSE before it.
     BOOL GetOriginalRect(QRect& rect) const;
 
+    // The window this one is opened from (by default the window of its
+    // parent). A window without a saved place whose defaults are fractions of
+    // a work area opens on the monitor of that window, as a dialog opens over
+    // its owner; a saved place still wins.
+    void SetOwner(QWidget* owner) { m_owner = owner; }
+
     // Restores the placement kept under prefix in the section of the store,
     // or, when a value is missing, the one the defaults describe. TRUE when
     // the window was placed. The section and prefix are kept for saving.
@@ -117,6 +123,7 @@ private:
     QList<Anchor> m_anchors;
     bool m_initialised = false;
 
+    QPointer<QWidget> m_owner;
     QPointer<QWidget> m_placed;
     SettingsStore* m_store = nullptr;
     QString m_section;

@@ -4,36 +4,118 @@
 #include "app/PrintDialogSeam.h"
 #include "app/ProcessLauncher.h"
 #include "app/QtPrinters.h"
+#include "app/ProgramMainWindow.h"
 #include "app/ShellServices.h"
 #include "EventLogCapture.h"
 #include "ReportFixture.h"
+#include "common/InterfaceLanguage.h"
+#include "common/TestChild.h"
+#include "foundation/CountryCurrency.h"
+#include "foundation/CountryTable.h"
 #include "foundation/LastError.h"
+#include "storage/HistoryHtml.h"
 #include "storage/SettingsStore.h"
 
 #include <gtest/gtest.h>
 
+#include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QApplication>
 #include <QMenuBar>
+#include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
 #include <QTimer>
 
+#include <optional>
+
 namespace {
+
+void ClearReportPlacement(SettingsStore& store)
+{
+    for (const char* s : {"_Mx", "_l", "_t", "_r", "_b"}) {
+        store.DeleteValue(QStringLiteral("PrntWndPK") + QLatin1String(s));
+        store.DeleteValue(QStringLiteral("PrntWndPrvPK") + QLatin1String(s));
+    }
+}
+
+// The previous-counts page of one rouble count with fourteen denominations
+// (coins and banknotes told apart), in the interface language of the moment.
+QString FourteenDenominationsPage()
+{
+    _CURRENCY_FOTMAT_RAW format;
+    QList<_DENOM_ITEM> list;
+    if (GetBuiltInCurrencyData(7, &format, &list, 3) != 7 || list.isEmpty())
+        return QString();
+    CCountryCurrency currency;
+    currency.SetCountry(7, FALSE, format, list);
+    CHistoryDb db;
+    const _APP_SETTINGS settings;
+    const HistoryReportContext ctx{db, currency, settings, QLocale(QLocale::Russian, QLocale::Russia)};
+    _COUNT_ITEMS_4_PRINT count;
+    count.usrNm = QStringLiteral("Front Desk");
+    count.dtWhen = OleDateTime(2024, 3, 5, 14, 30, 0);
+    count.drwAmt = 5000;
+    count.ctryCd = 7;
+    for (int i = 0; i < 14; ++i) {
+        const _DENOM_ITEM& d = list[i % list.size()];
+        _CURRENCY_COUNT_ITEM_4_PRINT line;
+        line.amt = d.amt;
+        line.nm = d.nm;
+        line.flgs = d.flgs;
+        line.cnt = i % 3;
+        count.cntCur << line;
+    }
+    _HISTORY_SEARCH_PARAMS srch;
+    srch.dtFrom = OleDateTime(2024, 3, 1, 0, 0, 0);
+    srch.dtTo = OleDateTime(2024, 3, 31, 23, 59, 59);
+    srch.scs = {1, 0x80};
+    return BuildHistoryHtml(ctx, {count}, srch, BuildPrintButtonHtml(kOpenReportInReportWindow),
+                            OleDateTime(2024, 3, 6, 10, 0, 0));
+}
+
+// Each line of the laid-out document that ends inside a word, with the
+// place of the break marked: "Банкнот|ы".
+QStringList WordsBrokenInside(const QTextDocument* doc)
+{
+    QStringList out;
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+        const QTextLayout* layout = block.layout();
+        const QString text = block.text();
+        for (int i = 1; i < layout->lineCount(); ++i) {
+            const int at = layout->lineAt(i).textStart();
+            if (at > 0 && at < text.size() && text[at - 1].isLetterOrNumber() && text[at].isLetterOrNumber())
+                out << text.left(at).section(QLatin1Char(' '), -1) + QLatin1Char('|') + text.mid(at).section(QLatin1Char(' '), 0, 0);
+        }
+    }
+    return out;
+}
+
+// The right edge of the text that reaches farthest, in document coordinates.
+qreal RightmostText(const QTextDocument* doc)
+{
+    qreal right = 0;
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+        const qreal left = doc->documentLayout()->blockBoundingRect(block).left();
+        const QTextLayout* layout = block.layout();
+        for (int i = 0; i < layout->lineCount(); ++i)
+            right = std::max(right, left + layout->lineAt(i).x() + layout->lineAt(i).naturalTextWidth());
+    }
+    return right;
+}
 
 class ReportWindow : public ::testing::Test {
 protected:
     void SetUp() override
     {
         m_store.DeleteValue(QStringLiteral("HelpZoom"));
-        for (const char* s : {"_Mx", "_l", "_t", "_r", "_b"}) {
-            m_store.DeleteValue(QStringLiteral("PrntWndPK") + QLatin1String(s));
-            m_store.DeleteValue(QStringLiteral("PrntWndPrvPK") + QLatin1String(s));
-        }
+        ClearReportPlacement(m_store);
     }
     void TearDown() override { ManagePrintWindows(2, FALSE, 0); }
 
@@ -86,6 +168,46 @@ TEST_F(ReportWindow, ShowsTheReportWithItsMenusAndPlacementDefaults)
     // The print button's image comes from the program's resources.
     const QImage icon = w->Browser()->document()->resource(QTextDocument::ImageResource, QUrl(BuildResourceUrl(174, QStringLiteral("GIF")))).value<QImage>();
     EXPECT_EQ(icon.size(), QSize(32, 32));
+}
+
+TEST_F(ReportWindow, NoWordIsBrokenInsideAndATableTooWideScrollsSideways)
+{
+    for (const bool russian : {false, true}) {
+        SCOPED_TRACE(russian ? "Russian" : "English");
+        std::optional<ScopedRussianInterface> language;
+        if (russian)
+            language.emplace();
+        const QString page = FourteenDenominationsPage();
+        ASSERT_FALSE(page.isEmpty());
+        PrintWindowRequest r = Request(2);
+        r.filePath = m_report.FilePath(QStringLiteral("fourteen.htm"));
+        QFile file(r.filePath);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("\xEF\xBB\xBF" + page.toUtf8());
+        file.close();
+        CIEPrintDlg* w = Open(r);
+        ASSERT_NE(w, nullptr);
+        CExplorer1* view = w->Browser();
+        w->resize(w->width() + 900 - view->viewport()->width(), w->height());
+        QCoreApplication::processEvents();
+        ASSERT_EQ(view->viewport()->width(), 900);
+
+        const QTextDocument* doc = w->Browser()->document();
+        ASSERT_TRUE(doc->toPlainText().contains(russian ? QStringLiteral("[Банкнота]") : QStringLiteral("[Banknote]")));
+        EXPECT_EQ(WordsBrokenInside(doc), QStringList());
+        // Whatever the page's width, its every line can be scrolled into view.
+        EXPECT_LE(RightmostText(doc), view->horizontalScrollBar()->maximum() + 900 + 0.5);
+
+        // Paper does not scroll: the printed page never reaches past the paper's width.
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(m_report.FilePath(QStringLiteral("fourteen.pdf")));
+        const std::unique_ptr<QTextDocument> printed = w->DocumentForPrinter(&printer);
+        EXPECT_LE(printed->documentLayout()->documentSize().width(), printer.width());
+        EXPECT_LE(RightmostText(printed.get()), printer.width());
+        EXPECT_FALSE(printed->toPlainText().contains(QStringLiteral("Print..."))) << "no print button on paper";
+        w->close();
+    }
 }
 
 TEST_F(ReportWindow, EachKindOfLinkDoesItsOwnThing)
@@ -331,6 +453,79 @@ TEST_F(ReportWindow, PlacementIsSavedWhenTheWindowGoes)
     CIEPrintDlg* again = Open(Request());
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->frameGeometry(), frame);
+}
+
+// Two monitors side by side, 1366 x 768 each (the offscreen platform's
+// screen configuration), the window the reports are opened from on the
+// second. Run by the test below in a child process.
+TEST(ReportWindowChild, DISABLED_OpensOnTheSecondOfTwoMonitors)
+{
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    ASSERT_EQ(screens.size(), 2);
+    const QRect first = screens[0]->availableGeometry();
+    const QRect second = screens[1]->availableGeometry();
+    ASSERT_FALSE(first.intersects(second));
+    SettingsStore store;
+    ClearReportPlacement(store);
+    ReportFixture report;
+    QWidget main;
+    main.setGeometry(second.x() + 120, second.y() + 60, 640, 480);
+    main.show();
+    QCoreApplication::processEvents();
+    SetProgramMainWindow(&main);
+    PrintWindowRequest r(2);
+    r.title = QStringLiteral("Report For Printing");
+    r.filePath = report.Path();
+
+    // A report command: a modeless previous-counts view at its default size on the second monitor.
+    ASSERT_EQ(ShowPrintWindow(r, &main), 1);
+    ASSERT_EQ(OpenPrintWindows().size(), 1);
+    const QRect view = OpenPrintWindows()[0]->frameGeometry();
+    EXPECT_EQ(view.size(), QSize(int(second.width() * 0.9), int(second.height() * 0.86)));
+    EXPECT_TRUE(second.contains(view)) << view.x() << "," << view.y();
+    ManagePrintWindows(2, FALSE, 0);
+    ClearReportPlacement(store);
+
+    // Done: the count report runs modally while the main window is hidden,
+    // standing alone; it still opens on the second monitor.
+    main.hide();
+    r.mode = 1;
+    r.modal = 1;
+    QRect shown;
+    CDialog::SetModalLoopHook([&shown](CDialog& dlg) {
+        dlg.show();
+        QCoreApplication::processEvents();
+        shown = dlg.frameGeometry();
+        return int(IDCANCEL);
+    });
+    EXPECT_EQ(ShowPrintWindow(r, &main), 1);
+    EXPECT_EQ(shown.size(), QSize(int(second.width() * 0.7), int(second.height() * 0.8)));
+    EXPECT_TRUE(second.contains(shown)) << shown.x() << "," << shown.y();
+
+    // A saved place wins, on the other monitor too.
+    const QRect saved(first.x() + 50, first.y() + 40, 700, 500);
+    const QList<std::pair<const char*, int>> values = {
+        {"_Mx", 0}, {"_l", saved.x()}, {"_t", saved.y()}, {"_r", saved.x() + saved.width()}, {"_b", saved.y() + saved.height()}};
+    for (const auto& [suffix, value] : values)
+        store.WriteDword(QStringLiteral("PrntWndPK") + QLatin1String(suffix), DWORD(value));
+    EXPECT_EQ(ShowPrintWindow(r, &main), 1);
+    EXPECT_EQ(shown, saved);
+    CDialog::SetModalLoopHook({});
+    SetProgramMainWindow(nullptr);
+}
+
+TEST(ReportWindowOnTwoMonitors, OpensOnTheMonitorOfTheWindowItIsOpenedFrom)
+{
+    QTemporaryDir dir;
+    const QString config = dir.filePath(QStringLiteral("screens.json"));
+    QFile file(config);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"({"screens": [{"name": "first", "x": 0, "y": 0, "width": 1366, "height": 768, "logicalDpi": 96},
+                               {"name": "second", "x": 1366, "y": 0, "width": 1366, "height": 768, "logicalDpi": 96}]})");
+    file.close();
+    const TestChildRun child = RunTestChild(QStringLiteral("ReportWindowChild.DISABLED_OpensOnTheSecondOfTwoMonitors"),
+                                            {{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + config}});
+    EXPECT_TRUE(child.Passed()) << child.output.toStdString();
 }
 
 } // namespace

@@ -125,6 +125,32 @@ TEST_F(Placement, MaximizedAndDefaultsWhenValuesAreMissing)
     EXPECT_FALSE(m_placement.RestorePlacement(&m_window, &m_store, QStringLiteral("Settings"), QString(), &defaults));
 }
 
+TEST_F(Placement, WithoutASavedPlaceTheWindowOpensOnTheMonitorOfItsOwner)
+{
+    // The owner on the monitor left of the primary one; the window where it was made, on the primary.
+    QWidget owner;
+    owner.setGeometry(-1000, 200, 500, 400);
+    owner.show();
+    QCoreApplication::processEvents();
+    PLACEMENT_DEFAULTS defaults {1, 0.5, 0.5};
+    const QRect onOwners(-1280 + 320, 256, 640, 512);
+    m_placement.SetOwner(&owner);
+    ASSERT_TRUE(Restore(&defaults));
+    EXPECT_EQ(m_window.frameGeometry(), onOwners);
+
+    // By default the owner is the window of the parent.
+    QWidget child(&owner, Qt::Window);
+    child.setGeometry(100, 100, 400, 300);
+    CWindowPlacement own;
+    ASSERT_TRUE(own.RestorePlacement(&child, &m_store, QStringLiteral("Settings"), QStringLiteral("T"), &defaults));
+    EXPECT_EQ(child.frameGeometry(), onOwners);
+
+    // A saved place wins.
+    Save(200, 100, 1000, 700);
+    ASSERT_TRUE(Restore(&defaults));
+    EXPECT_EQ(m_window.frameGeometry(), QRect(200, 100, 800, 600));
+}
+
 TEST_F(Placement, TheNormalRectangleIsWrittenWhenTheWindowGoes)
 {
     Save(300, 200, 900, 700);
