@@ -263,6 +263,10 @@ public:
     QString PettyRemoveQuestion(const QList<DWORD>& ids, UINT& type);
     // "&-", "&+" and the selection note; runs on a 1 ms one-shot timer after a selection change.
     void UpdatePettySelectionUi();
+    // The note on the selected items under the petty-cash list, inside its
+    // group and as wide as the list, on as many lines as its text needs; the
+    // list ends above it.
+    void PlaceSelectionNote();
     // 1 expands the list, 0 collapses it, -1 toggles it and stores the choice
     // as "ExpandPettyCashLst".
     void SetPettyCashListExpanded(int mode);

@@ -55,7 +55,6 @@ constexpr int kLabelsToSymbolGap = 8;
 constexpr int kSymbolToFieldGap = 4;
 constexpr int kAmountsToCountedByGap = 56;
 constexpr int kRightMargin = 24;
-constexpr int kNoteToDoneGap = 4;
 
 QColor FromColorRef(DWORD ref) { return QColor(int(ref & 0xFF), int((ref >> 8) & 0xFF), int((ref >> 16) & 0xFF)); }
 
@@ -776,24 +775,13 @@ void CPelkoraDlg::ApplyAnchors(const SheetColumns& c, int rowBottom, int clientH
         }
     }
 
-    // The group box of the petty-cash list grows with the list.
+    // The group box of the petty-cash list grows with the list; the list
+    // gives the note on its selected items the room under it.
     QWidget* list = Control(IDC_PETTY_CASH_LIST);
     QWidget* group = Control(IDC_PETTY_CASH_GROUP);
     if (list && group)
         group->resize(group->width(), list->y() + list->height() + m_templateGroupBottomGap - group->y());
-
-    // The note runs from the petty-cash total (or its symbol after it) to "&DONE".
-    QWidget* note = Control(IDC_PETTY_SELECTION_NOTE);
-    QWidget* done = Control(IDC_DONE);
-    QWidget* after = Control(IDC_SYM_AFTER_PETTY_CASH);
-    if (note && done && m_pettyCashTotal) {
-        const QWidget* last = after && !c.symbolBefore ? after : m_pettyCashTotal;
-        const int left = last->x() + last->width();
-        for (const _CTRL_OFFSET& o : m_ctrlLayout) {
-            if (o.id == IDC_PETTY_SELECTION_NOTE)
-                note->setGeometry(left, m_pettyCashTotal->y(), std::max(0, done->x() - kNoteToDoneGap - left), o.cy);
-        }
-    }
+    PlaceSelectionNote();
 }
 
 void CPelkoraDlg::ResizeKeepingCentre(const QSize& clientSize)

@@ -43,6 +43,8 @@ constexpr int kAmountTextLimit = 64;
 constexpr int kUserNameLimit = 256;
 // Added to the text of an automatic column width.
 constexpr int kAutoWidthPadding = 12;
+// Between the petty-cash list and the note on its selected items.
+constexpr int kNoteGap = 2;
 // The row id of an item until it is stored.
 constexpr DWORD kUnsavedItemId = DWORD(-2);
 // Where a cell keeps its words for a screen reader.
@@ -937,23 +939,36 @@ void CPelkoraDlg::UpdatePettySelectionUi()
         QString amount = QStringLiteral("-");
         if (!mixed && first && first->GetAmountFormatter(&formatter))
             amount = formatter.FormatAmount(sum, CAmountFormatter::FA_OMIT_ZERO_FRACTION);
+        // The sum is never broken over two lines.
+        amount.replace(u' ', QChar(0x00A0));
         if (first)
             note = QString(gStrings.GetString(IDS_PETTY_SELECTED_SUM)).replace(QStringLiteral("#A#"), amount);
     }
     if (auto* label = qobject_cast<QLabel*>(Control(IDC_PETTY_SELECTION_NOTE))) {
         label->setText(note);
         label->setToolTip(note);
-        // The note has the room between the petty-cash total and "&DONE";
-        // a sum too wide for one line goes on a second one, beside the
-        // difference, which has nothing to its right.
-        label->setWordWrap(true);
-        const int oneLine = m_pettyCashTotal ? m_pettyCashTotal->height() : label->height();
-        const int needed = note.isEmpty() ? oneLine : label->heightForWidth(label->width());
-        const int room = m_difference && m_pettyCashTotal
-                             ? m_difference->y() + m_difference->height() - m_pettyCashTotal->y()
-                             : oneLine;
-        label->resize(label->width(), std::clamp(needed, oneLine, std::max(oneLine, room)));
+        PlaceSelectionNote();
     }
+}
+
+void CPelkoraDlg::PlaceSelectionNote()
+{
+    auto* note = qobject_cast<QLabel*>(Control(IDC_PETTY_SELECTION_NOTE));
+    QWidget* group = Control(IDC_PETTY_CASH_GROUP);
+    if (!note || !group || !m_pettyList)
+        return;
+    // The note stands under the list, inside the petty-cash group, as wide
+    // as the list: one line, or as many as a sum too wide for one takes, the
+    // list giving up the room.
+    note->setWordWrap(true);
+    const int width = m_pettyList->width();
+    const int line = note->fontMetrics().height();
+    const int inner = group->y() + group->height() - m_templateGroupBottomGap;
+    const int most = std::max(line, (inner - m_pettyList->y()) / 2);
+    const int height = note->text().isEmpty() ? line : std::clamp(note->heightForWidth(width), line, most);
+    const int top = inner - height;
+    m_pettyList->resize(m_pettyList->width(), std::max(0, top - kNoteGap - m_pettyList->y()));
+    note->setGeometry(m_pettyList->x(), top, width, height);
 }
 
 void CPelkoraDlg::SetPettyCashListExpanded(int mode)
@@ -978,13 +993,15 @@ void CPelkoraDlg::SetPettyCashListExpanded(int mode)
             shift = highest - (m_menuBarHeight + margin * 3 / 4);
         }
         const int listBottom = list->y() + list->height();
+        const int groupBottom = group->y() + group->height();
         for (int i = 0; i < 3 && i < int(m_pettyTemplateTops.size()); ++i)
             moved[i]->move(moved[i]->x(), m_pettyTemplateTops.at(i) - shift);
         if (m_pettyTemplateTops.size() == moved.size()) {
             const int top = m_pettyTemplateTops.at(3) - shift;
             list->setGeometry(list->x(), top, list->width(), std::max(0, listBottom - top));
         }
-        group->resize(group->width(), list->y() + list->height() + m_templateGroupBottomGap - group->y());
+        group->resize(group->width(), groupBottom - group->y());
+        PlaceSelectionNote();
     }
     m_pettyListExpanded = expand ? TRUE : FALSE;
     // The logo shows only where the collapsed panel leaves room for it.

@@ -372,7 +372,7 @@ TEST_F(CountSheet, RowsAndAmountsAreLaidOutWithoutOverlapOrClipping)
                              IDC_SYM_BEFORE_CASH_DRAWER, IDC_SYM_BEFORE_TOTAL_COUNTED, IDC_SYM_BEFORE_PETTY_CASH,
                              IDC_SYM_BEFORE_DIFFERENCE, IDC_SYM_AFTER_CASH_DRAWER, IDC_SYM_AFTER_TOTAL_COUNTED,
                              IDC_SYM_AFTER_PETTY_CASH, IDC_SYM_AFTER_DIFFERENCE, IDC_CASH_DRAWER_AMT, IDC_TOTAL_COUNTED,
-                             IDC_PETTY_CASH_TOTAL, IDC_DIFFERENCE, IDC_PETTY_SELECTION_NOTE, IDC_LBL_COUNTED_BY,
+                             IDC_PETTY_CASH_TOTAL, IDC_DIFFERENCE, IDC_LBL_COUNTED_BY,
                              IDC_COUNTED_BY, IDC_ADD_USER, IDC_REMOVE_USER, IDC_DONE, IDC_PETTY_CASH_GROUP,
                              IDC_LOGO_FRAME}) {
             QWidget* w = Ctl(id);
@@ -390,6 +390,12 @@ TEST_F(CountSheet, RowsAndAmountsAreLaidOutWithoutOverlapOrClipping)
                 EXPECT_FALSE(placed[a]->geometry().intersects(placed[b]->geometry()))
                     << placed[a]->objectName().toStdString() << " and " << placed[b]->objectName().toStdString();
         }
+
+        // The note on the selected petty-cash items stands under the list,
+        // inside the petty-cash group.
+        const QRect note = Ctl(IDC_PETTY_SELECTION_NOTE)->geometry();
+        EXPECT_TRUE(Ctl(IDC_PETTY_CASH_GROUP)->geometry().contains(note));
+        EXPECT_GT(note.top(), Ctl(IDC_PETTY_CASH_LIST)->geometry().bottom());
 
         // The symbol stands on the side the currency's positive pattern puts it.
         const _CURRENCY_FOTMAT_RAW& format = m_app.Currency().GetCurrencyFormat();

@@ -1,4 +1,5 @@
 #include "PettyCashFixture.h"
+#include "WindowLayoutChecks.h"
 
 #include "app/MessageBoxSeam.h"
 #include "foundation/Format.h"
@@ -11,6 +12,8 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSignalSpy>
+
+#include <optional>
 
 namespace {
 
@@ -319,6 +322,41 @@ TEST_F(PettyCashPanel, TheSelectionNoteAndButtonsFollowTheSelection)
         EXPECT_EQ(Note(), c.note);
         EXPECT_EQ(Ctl(IDC_REMOVE_PETTY_CASH)->isEnabled(), c.rows.size() > 0);
         EXPECT_EQ(m_dlg->Command(ID_EDIT_REMOVE_PETTY_CASH_ITEMS)->isEnabled(), c.rows.size() > 0);
+    }
+}
+
+// The note on three selected items shows its whole sum at every size the
+// window is built in, in either language, collapsed or expanded, over no
+// other control; a sum too wide for one line takes a second one.
+TEST_F(PettyCashPanel, TheSelectionNoteShowsItsWholeTextAtEverySize)
+{
+    for (const double amount : {12345.67, 2.5e9}) {
+        for (int i = 0; i < 3; ++i)
+            AddItem(QStringLiteral("Item %1").arg(i), amount);
+        for (const bool russian : {false, true}) {
+            std::optional<ScopedRussianInterface> language;
+            if (russian)
+                language.emplace();
+            for (int points = CPelkoraApp::kMinMainWindowPointSize; points <= 14; ++points) {
+                SCOPED_TRACE(testing::Message() << amount << (russian ? " Russian " : " English ") << points << " pt");
+                OpenAt(kUS, points);
+                Select({0, 1, 2});
+                for (int expanded = 0; expanded < 2; ++expanded) {
+                    const auto* note = Ctl<QLabel>(IDC_PETTY_SELECTION_NOTE);
+                    ASSERT_FALSE(note->text().isEmpty());
+                    if (amount < 1e6) {
+                        EXPECT_GE(note->width(), QFontMetrics(note->font()).horizontalAdvance(note->text()))
+                            << note->text().toStdString();
+                    }
+                    EXPECT_GE(note->height(), note->heightForWidth(note->width())) << note->text().toStdString();
+                    EXPECT_TRUE(note->isVisible());
+                    EXPECT_TRUE(m_dlg->rect().contains(note->geometry()));
+                    EXPECT_EQ(LayoutFaults(m_dlg.get()), QStringList());
+                    m_dlg->Command(ID_VIEW_EXPAND_PETTY_CASH_LIST)->trigger();
+                }
+            }
+        }
+        Exec(QStringLiteral("DELETE FROM t5"));
     }
 }
 
