@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QPointer>
+#include <QThread>
 
 namespace {
 CDialog::ModalLoopHook& Hook()
@@ -75,10 +76,12 @@ int CDialog::RunModalLoop()
     QEventLoop loop;
     QPointer<CDialog> self(this);
     m_loop = &loop;
+    m_loopLevel = QThread::currentThread()->loopLevel() + 1;
     loop.exec(QEventLoop::DialogExec);
     if (!self)
         return 0;
     m_loop = nullptr;
+    m_loopLevel = 0;
     return result();
 }
 

@@ -37,6 +37,9 @@ public:
     void CreateControls();
     bool ControlsCreated() const { return m_controlsCreated; }
     bool IsRunning() const { return m_running; }
+    // The event-loop level (QThread::loopLevel) of the dialog's modal loop
+    // while that loop runs; 0 when it does not.
+    int ModalLoopLevel() const { return m_loopLevel; }
     // How many dialogs are running (being initialised or in their loop).
     static int RunningDialogs();
 
@@ -74,4 +77,5 @@ private:
     int m_earlyResult = 0;
     bool m_applicationModal = true;
     QEventLoop* m_loop = nullptr;
+    int m_loopLevel = 0;
 };

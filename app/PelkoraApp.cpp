@@ -5,6 +5,7 @@
 #include "app/MailService.h"
 #include "app/MessageBoxSeam.h"
 #include "app/ProgramMainWindow.h"
+#include "app/SessionEnd.h"
 #include "app/QtTranslations.h"
 #include "app/SingleInstance.h"
 #include "app/SystemInfo.h"
@@ -230,6 +231,10 @@ int CPelkoraApp::RunMainWindow()
 
     int result = -1;
     for (int round = 0; round < kMainWindowRounds; ++round) {
+        // Asked to end before the window opened (or between two rounds):
+        // there is nothing on a sheet to keep yet.
+        if (SessionEnd::Requested())
+            return result;
         const int attemptBefore = rescale.attempt;
         BOOL applied = FALSE;
         {

@@ -77,7 +77,8 @@ public:
     // each time it ends with kRescaleDialogResult (or cannot be run) after it
     // raised the attempt counter, while the counter is 1..8, never below
     // kMinMainWindowPointSize. When it cannot be opened: event 166 and
-    // message 1111. Returns the window's last result.
+    // message 1111. No window is opened once the program has been asked to
+    // end (SessionEnd). Returns the window's last result (-1 when none ran).
     int RunMainWindow();
 
     // Opens the database of the settings' folder (creating it when missing),

@@ -3,6 +3,7 @@
 #include "app/DelayedOpRunner.h"
 #include "app/GlobalObjects.h"
 #include "app/PelkoraApp.h"
+#include "app/SessionEnd.h"
 #include "foundation/EventLog.h"
 #include "mainwnd/PelkoraDlg.h"
 
@@ -27,6 +28,8 @@ int main(int argc, char** argv)
     int exitCode = 0;
     {
         CGlobalObjects globals;
+        // Log-out, shut-down, a closed terminal, Ctrl+C: the main window's close.
+        SessionEnd::Install();
         {
             CPelkoraApp app;
             app.SetMainWindowFactory([](CPelkoraApp& a, RescaleRecord* rescale) -> std::unique_ptr<CDialog> {

@@ -13,6 +13,8 @@
 #include <functional>
 #include <memory>
 
+#include <csignal>
+
 namespace {
 
 class ProgramRun : public ::testing::Test {
@@ -115,6 +117,20 @@ TEST_F(ProgramRun, FirstStartSetsUpTheUserAndASecondStartEndsQuietly)
     ASSERT_TRUE(third->waitForStarted());
     const QString thirdPid = QString::number(third->processId());
     EXPECT_TRUE(WaitWhileRunning(third, [&] { return LockOwner() == thirdPid; })) << third->readAll().constData();
+}
+
+// The desktop ends the program with SIGTERM at log-out: it closes as its
+// close button closes it and ends normally, not killed by the signal.
+TEST_F(ProgramRun, EndsNormallyAtTheSessionsEnd)
+{
+    QProcess* p = Start();
+    ASSERT_TRUE(p->waitForStarted());
+    const QString pid = QString::number(p->processId());
+    ASSERT_TRUE(WaitWhileRunning(p, [&] { return LockOwner() == pid; })) << p->readAll().constData();
+    ASSERT_EQ(::kill(pid_t(p->processId()), SIGTERM), 0);
+    ASSERT_TRUE(p->waitForFinished(30000));
+    EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p->exitCode(), 0) << p->readAll().constData();
 }
 
 } // namespace

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QTemporaryDir>
+
 namespace {
 
 // The real launcher for one test; the test program's silent one afterwards.
@@ -58,7 +61,15 @@ TEST_F(RealLauncher, ExitStatusCrashStillRunningAndMissingProgram)
     r = Run(QStringLiteral("sleep"), {QStringLiteral("5")}, 50, true);
     EXPECT_EQ(r.state, ProcessResult::TimedOut);
 
+    // A folder of the PATH that cannot be entered turns "not found" into
+    // "access denied" (as in the shell), so the program is missing from a
+    // PATH that the test sets.
+    QTemporaryDir emptyFolder;
+    ASSERT_TRUE(emptyFolder.isValid());
+    const QByteArray userPath = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(emptyFolder.path()));
     r = Run(QStringLiteral("pelkora-no-such-helper"), {}, 1000);
+    qputenv("PATH", userPath);
     EXPECT_EQ(r.state, ProcessResult::FailedToStart);
     EXPECT_EQ(r.error, DWORD(ERROR_FILE_NOT_FOUND));
     EXPECT_EQ(HelperRunError(r), DWORD(ERROR_FILE_NOT_FOUND));

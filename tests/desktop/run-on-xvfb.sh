@@ -15,6 +15,14 @@ for tool in Xvfb openbox xprop xwininfo; do
 done
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/pelkora-desktop-XXXXXX")
+# Everything started from here (the window manager's log and caches above
+# all) writes into a private home of the run, never into the user's.
+for sub in home config cache data state runtime; do
+  mkdir -p "$work/$sub"
+done
+chmod 700 "$work/runtime"
+export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache XDG_DATA_HOME=$work/data \
+  XDG_STATE_HOME=$work/state XDG_RUNTIME_DIR=$work/runtime
 xvfb=
 wm=
 stop() {
