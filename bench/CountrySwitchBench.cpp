@@ -135,6 +135,8 @@ int main(int argc, char** argv)
     std::vector<double> floor;
     int smallest = 99;
     int largest = 0;
+    double slowestMs = 0.0;
+    QString slowestChoice;
     CDialog::SetModalLoopHook([&](CDialog& dlg) {
         auto& main = static_cast<CPelkoraDlg&>(dlg);
         main.show();
@@ -148,11 +150,17 @@ int main(int argc, char** argv)
                 QAction* item = main.Command(GetMenuIdForCountry(country.code));
                 if (!item)
                     continue;
+                const int before = main.font().pointSize();
                 QElapsedTimer t;
                 t.start();
                 item->trigger();
                 QCoreApplication::processEvents();
                 program.push_back(double(t.nsecsElapsed()) / 1e6);
+                if (program.back() >= slowestMs) {
+                    slowestMs = program.back();
+                    slowestChoice = QStringLiteral("%1 (round %2, %3 to %4 pt)")
+                                        .arg(country.name).arg(round + 1).arg(before).arg(main.font().pointSize());
+                }
                 smallest = std::min(smallest, main.font().pointSize());
                 largest = std::max(largest, main.font().pointSize());
                 floor.push_back(FloorSwitch(plain, made, app.Currency().Rows().size()));
@@ -172,5 +180,6 @@ int main(int argc, char** argv)
     std::printf("%-28s %8.2f ms %8.2f ms\n", "same widgets, plain window", f.median, f.slowest);
     if (f.median > 0.0 && f.slowest > 0.0)
         std::printf("%-28s %9.2fx %9.2fx\n", "ratio", p.median / f.median, p.slowest / f.slowest);
+    std::printf("slowest choice: %s\n", qPrintable(slowestChoice));
     return 0;
 }
