@@ -19,7 +19,7 @@ packages=(
 # brings, the X11 bitmap fonts), so that they see what users have; one desktop
 # run is made with DejaVu alone.
 if [[ "${PELKORA_WITH_XVFB:-0}" == 1 ]]; then
-  packages+=(xvfb xauth openbox x11-utils fonts-droid-fallback xfonts-base)
+  packages+=(xvfb xauth openbox x11-utils fontconfig fonts-droid-fallback xfonts-base)
 fi
 
 missing=()

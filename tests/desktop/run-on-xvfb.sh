@@ -7,7 +7,7 @@
 set -euo pipefail
 tests=$1
 shots=$2
-for tool in Xvfb openbox xprop xwininfo; do
+for tool in Xvfb openbox xprop xwininfo fc-list; do
   if ! command -v "$tool" >/dev/null; then
     echo "skipped: $tool is not installed (PELKORA_WITH_XVFB=1 bash scripts/install-deps.sh)"
     exit 77
@@ -34,17 +34,20 @@ stop() {
 }
 trap 'stop; rm -rf "$work"' EXIT
 
-# A fontconfig set-up with DejaVu alone, the fonts of a bare machine: the
-# tests must hold there as well as with a desktop's usual fonts.
-mkdir -p "$work/fontconfig-cache"
-cat >"$work/dejavu-only.conf" <<EOF
-<?xml version="1.0"?>
-<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
-<fontconfig>
-  <dir>/usr/share/fonts/truetype/dejavu</dir>
-  <cachedir>$work/fontconfig-cache</cachedir>
-</fontconfig>
-EOF
+# The fonts of a bare machine, DejaVu alone: the system's fontconfig set-up
+# with every other font folder refused. The tests must hold there as well as
+# with a desktop's usual fonts.
+{
+  echo '<?xml version="1.0"?>'
+  echo '<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">'
+  echo '<fontconfig>'
+  echo '  <include ignore_missing="yes">/etc/fonts/fonts.conf</include>'
+  echo '  <selectfont><rejectfont>'
+  { fc-list --format '%{file}\n' | xargs -r -d '\n' -n1 dirname | sort -u | grep -v '/dejavu$' || true; } |
+    sed 's|.*|    <glob>&/*</glob>|'
+  echo '  </rejectfont></selectfont>'
+  echo '</fontconfig>'
+} >"$work/dejavu-only.conf"
 
 status=0
 for run in 1366x768 1024x768 1366x768:dejavu; do
