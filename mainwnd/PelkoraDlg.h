@@ -562,6 +562,10 @@ private:
     struct SheetColumns;
     void ApplyAnchors(const SheetColumns& columns, int rowBottom, int clientHeight);
     void ResizeKeepingCentre(const QSize& clientSize);
+    // Puts a frame of frameSize around the centre kept (the window's frame
+    // now is frame), inside the work area of its monitor (event 572 when
+    // there is none).
+    void MoveAroundKeptCentre(const QRect& frame, const QSize& frameSize);
     // The template's controls placed in the window's font (the amount labels
     // as wide as the widest of them); its client size in that font.
     void LayOutTemplateControls();

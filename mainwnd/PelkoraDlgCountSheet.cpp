@@ -789,7 +789,12 @@ void CPelkoraDlg::ResizeKeepingCentre(const QSize& clientSize)
     const QRect before = FrameRect();
     const QSize frameSize = clientSize + FrameExtra();
     setFixedSize(clientSize);
-    QPoint topLeft = m_keptCentre.Place(before, frameSize);
+    MoveAroundKeptCentre(before, frameSize);
+}
+
+void CPelkoraDlg::MoveAroundKeptCentre(const QRect& frame, const QSize& frameSize)
+{
+    QPoint topLeft = m_keptCentre.Place(frame, frameSize);
     // The work area of the monitor the window is on, which before the window
     // is shown need not be the screen Qt would give it.
     const QList<MONITOR_DBG_INFO> monitors = GetDisplayMonitors();

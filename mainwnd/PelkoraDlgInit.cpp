@@ -200,8 +200,7 @@ QSize CPelkoraDlg::FitFrameExtra() const
     // Until the window manager has framed the window its frame is guessed;
     // a rebuild judges the window by the same guess, so that it never
     // chooses a larger font than a fresh start would.
-    const QSize guessed = GuessedFrameExtra();
-    return IsFramed() ? guessed.expandedTo(frameGeometry().size() - size()) : guessed;
+    return GuessedFrameExtra().expandedTo(frameGeometry().size() - size());
 }
 
 QSize CPelkoraDlg::FrameSize() const { return size() + FrameExtra(); }
@@ -224,14 +223,7 @@ void CPelkoraDlg::CentreWithRealFrame()
         return;
     m_centredWithRealFrame = true;
     const QRect frame = FrameRect();
-    QPoint topLeft = m_keptCentre.Place(frame, frame.size());
-    const QList<MONITOR_DBG_INFO> monitors = GetDisplayMonitors();
-    const int m = MonitorFromRect(monitors, QRect(topLeft, frame.size()));
-    if (m >= 0)
-        topLeft = KeepInsideWorkArea(monitors[m].rcWork, topLeft, frame.size());
-    if (topLeft != frame.topLeft())
-        move(topLeft);
-    m_keptCentre.Placed(QRect(topLeft, frame.size()));
+    MoveAroundKeptCentre(frame, frame.size());
 }
 
 BOOL CPelkoraDlg::SaveWindowMidPoint()
