@@ -64,6 +64,8 @@ namespace {
 enum : DWORD { KindCoin = 0, KindBanknote = 1 };
 
 constexpr int kColumnPadding = 12;
+// A face value as the lists and messages show it.
+constexpr DWORD kListedAmount = CAmountFormatter::FA_OMIT_ZERO_FRACTION | CAmountFormatter::FA_WINDOW_TEXT;
 
 DWORD IdOf(const QTreeWidgetItem* item) { return item ? DWORD(item->data(0, Qt::UserRole).toUInt()) : 0; }
 
@@ -510,7 +512,7 @@ BOOL CSettingsDenoms::LoadCountry(DWORD code)
 
     SortPageDenominations();
     FillLists();
-    Control<QLabel>(IDC_SYMBOL)->setText(m_pageFormat.curSym);
+    Control<QLabel>(IDC_SYMBOL)->setText(CAmountFormatter::WindowSymbol(m_pageFormat.curSym));
     RefreshSelection(0);
     return ok;
 }
@@ -534,7 +536,7 @@ QTreeWidgetItem* CSettingsDenoms::MakeRow(const _DENOM_ITEM_WITH_ID& d) const
     auto* item = new QTreeWidgetItem;
     item->setText(0, d.di.nm);
     item->setToolTip(0, d.di.nm);
-    item->setText(1, formatter.FormatAmount(d.di.amt, CAmountFormatter::FA_OMIT_ZERO_FRACTION));
+    item->setText(1, formatter.FormatAmount(d.di.amt, kListedAmount));
     item->setText(2, (d.di.flgs & _DENOM_ITEM::FlagRare) ? gStrings.GetString(IDS_RARE) : QString());
     item->setIcon(0, QIcon(m_icons[(d.di.flgs & _DENOM_ITEM::FlagCoin) ? 0 : 1]));
     item->setData(0, Qt::UserRole, uint(d.id));
@@ -559,10 +561,10 @@ void CSettingsDenoms::SetColumnWidths()
     int valueWidth = 0;
     for (const _DENOM_ITEM_WITH_ID& d : m_pageDenoms) {
         valueWidth = std::max(
-            valueWidth, fm.horizontalAdvance(formatter.FormatAmount(d.di.amt, CAmountFormatter::FA_OMIT_ZERO_FRACTION)));
+            valueWidth, fm.horizontalAdvance(formatter.FormatAmount(d.di.amt, kListedAmount)));
     }
     if (valueWidth == 0)
-        valueWidth = fm.horizontalAdvance(formatter.FormatAmount(100.0, CAmountFormatter::FA_OMIT_ZERO_FRACTION));
+        valueWidth = fm.horizontalAdvance(formatter.FormatAmount(100.0, kListedAmount));
     const int rareWidth = fm.horizontalAdvance(gStrings.GetString(IDS_RARE));
     for (QTreeWidget* list : m_lists) {
         list->setColumnWidth(1, valueWidth + kColumnPadding);
@@ -1111,7 +1113,7 @@ int CSettingsDenoms::Validate(QString& message) const
         for (const _DENOM_ITEM_WITH_ID& d : w.denoms) {
             if (d.di.amt <= 0.0 || formatter.RoundMagnitude(d.di.amt) <= 0.0)
                 zeros += FormatString(u"- %s = %s\n", d.di.nm,
-                                      formatter.FormatAmount(d.di.amt, CAmountFormatter::FA_OMIT_ZERO_FRACTION));
+                                      formatter.FormatAmount(d.di.amt, kListedAmount));
         }
         if (!zeros.isEmpty()) {
             message = FormatString(gStrings.GetString(IDS_ERR_DENOMINATIONS_NOT_POSITIVE), country, zeros);

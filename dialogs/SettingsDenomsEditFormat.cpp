@@ -296,15 +296,16 @@ void CSettingsDenomsEditFormat::FillPatternCombos()
     const CAmountFormatter formatter(sample);
     const QString number =
         formatter.FormatAmount(kSampleAmount, CAmountFormatter::FA_NO_SYMBOL | CAmountFormatter::FA_ALWAYS_POSITIVE);
-    FillComboBox(m_positive, SampleRows(kPositiveSamples, m_working.curSym, number), DWORD(m_working.posCurFmt), TRUE);
-    FillComboBox(m_negative, SampleRows(kNegativeSamples, m_working.curSym, number), DWORD(m_working.negCurFmt), TRUE);
+    const QString symbol = CAmountFormatter::WindowSymbol(m_working.curSym);
+    FillComboBox(m_positive, SampleRows(kPositiveSamples, symbol, number), DWORD(m_working.posCurFmt), TRUE);
+    FillComboBox(m_negative, SampleRows(kNegativeSamples, symbol, number), DWORD(m_working.negCurFmt), TRUE);
 }
 
 void CSettingsDenomsEditFormat::UpdateExamples()
 {
     const CAmountFormatter formatter(m_working);
-    m_example1Edit->setText(formatter.FormatAmount(m_example1, 0));
-    m_example2Edit->setText(formatter.FormatAmount(m_example2, 0));
+    m_example1Edit->setText(formatter.FormatAmount(m_example1, CAmountFormatter::FA_WINDOW_TEXT));
+    m_example2Edit->setText(formatter.FormatAmount(m_example2, CAmountFormatter::FA_WINDOW_TEXT));
 }
 
 BOOL CSettingsDenomsEditFormat::ParseSmallestDenom()

@@ -3,7 +3,9 @@
 #include "foundation/LastError.h"
 
 #include <QByteArray>
+#include <QList>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
@@ -175,7 +177,9 @@ QString CAmountFormatter::FormatAmount(double amount, DWORD flags) const
     // The sign follows the amount at minor-unit precision, not the printed
     // magnitude: with a step of 0.05, -0.02 prints as a negative 0.00.
     const bool positive = (flags & FA_ALWAYS_POSITIVE) || ToMinorUnits(amount) >= 0;
-    const QString symbol = (flags & FA_NO_SYMBOL) ? QString() : m_format.curSym;
+    const QString symbol = (flags & FA_NO_SYMBOL)    ? QString()
+                           : (flags & FA_WINDOW_TEXT) ? WindowSymbol(m_format.curSym)
+                                                      : m_format.curSym;
     const QString blank = (flags & FA_NO_SYMBOL) ? QString() : QStringLiteral(" ");
     const QString& S = symbol;
     const QString& B = blank;
@@ -212,9 +216,54 @@ QString CAmountFormatter::FormatAmount(double amount, DWORD flags) const
     }
 }
 
+namespace {
+
+constexpr char16_t kFirstStrongIsolate = 0x2068;
+constexpr char16_t kPopDirectionalIsolate = 0x2069;
+
+// True for a letter written right to left and for the marks that could change
+// the direction of the text after them.
+bool TurnsTextAround(char32_t c)
+{
+    switch (QChar::direction(c)) {
+    case QChar::DirR:
+    case QChar::DirAL:
+    case QChar::DirRLE:
+    case QChar::DirRLO:
+    case QChar::DirLRE:
+    case QChar::DirLRO:
+    case QChar::DirPDF:
+    case QChar::DirRLI:
+    case QChar::DirLRI:
+    case QChar::DirFSI:
+    case QChar::DirPDI:
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
+QString CAmountFormatter::WindowSymbol(const QString& symbol)
+{
+    const QList<uint> points = symbol.toUcs4();
+    if (std::none_of(points.begin(), points.end(), [](uint c) { return TurnsTextAround(char32_t(c)); }))
+        return symbol;
+    return QChar(kFirstStrongIsolate) + symbol + QChar(kPopDirectionalIsolate);
+}
+
+QString CAmountFormatter::WithoutWindowMarks(QString text)
+{
+    text.remove(QChar(kFirstStrongIsolate));
+    text.remove(QChar(kPopDirectionalIsolate));
+    return text;
+}
+
 BOOL CAmountFormatter::ParseAmount(const QString& text, double& value, BOOL round) const
 {
-    QString t = text;
+    // An amount copied out of a window text may hold the symbol's isolate marks.
+    QString t = WithoutWindowMarks(text);
     // A symbol that contains the separator ("kr." with ".") must go first, or
     // it would no longer be found.
     if (m_symbolHasGroupSeparator) {

@@ -20,6 +20,7 @@ public:
         FA_ALWAYS_POSITIVE = 2,     // the positive pattern whatever the sign
         FA_OMIT_ZERO_FRACTION = 4,  // "1" rather than "1.00"
         FA_ROUND_TO_DIGITS = 8,     // plain half-up rounding to numFracDig instead of the rounding step
+        FA_WINDOW_TEXT = 16,        // the symbol as a window shows it (WindowSymbol)
     };
 
     // The US-dollar default format: multiplier 100, largest count 999.
@@ -37,6 +38,17 @@ public:
 
     QString FormatAmount(double amount, DWORD flags = 0) const;
 
+    // The currency symbol as a window text holds it. A symbol that holds a
+    // letter written right to left (Arabic script, Hebrew) is set apart in a
+    // first-strong isolate (U+2068 ... U+2069): it reads in its own direction,
+    // while the text around it, "0.05 <symbol> x" or "= 0 <symbol>", keeps the
+    // window's left-to-right order and the symbol its place before or after
+    // the number. Any other symbol is returned as it is. Only for what a window
+    // shows: stored data, files and reports take the symbol as it is.
+    static QString WindowSymbol(const QString& symbol);
+    // The text without the isolate marks WindowSymbol adds.
+    static QString WithoutWindowMarks(QString text);
+
     // |x| rounded to the rounding step (plain rounding to the fraction digits
     // when the step is 0 or less than one minor unit). Never negative.
     double RoundMagnitude(double x) const;
@@ -46,8 +58,9 @@ public:
     // TRUE when both amounts are the same number of minor units.
     BOOL AmountsEqual(double a, double b) const;
 
-    // Reads an amount typed in this format: symbol, group separators and
-    // blanks are ignored, the sign is taken from the negative pattern.
+    // Reads an amount typed in this format: symbol, group separators, blanks
+    // and the isolate marks of WindowSymbol are ignored, the sign is taken
+    // from the negative pattern.
     // value receives the amount read (or the leading part that could be read);
     // FALSE when text remains unread, and FALSE with value 0 for an amount
     // that is not finite or does not fit in 64-bit minor units. An empty text

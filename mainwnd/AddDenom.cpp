@@ -150,7 +150,7 @@ BOOL CAddDenom::OnInitDialog()
 
     m_name->setMaxLength(kNameLimit);
     m_value->setMaxLength(kValueLimit);
-    m_symbol->setText(m_format.curSym);
+    m_symbol->setText(CAmountFormatter::WindowSymbol(m_format.curSym));
 
     const QString country = CCountryCurrency::GetCountryName(m_countryCode);
     setWindowTitle(FormatString(u"%s%s%s - %s", gStrings.GetString(IDS_ADD_DENOMINATION),
@@ -205,7 +205,7 @@ void CAddDenom::OnBnClickedAdd()
     const double step = formatter.GetFormat().rndAmt;
     if (typed < step * (1.0 - 1e-12))
         return refuseValue(FormatString(gStrings.GetString(IDS_ERR_DENOM_VALUE_BELOW_STEP),
-                                        formatter.FormatAmount(step, CAmountFormatter::FA_OMIT_ZERO_FRACTION),
+                                        formatter.FormatAmount(step, CAmountFormatter::FA_OMIT_ZERO_FRACTION | CAmountFormatter::FA_WINDOW_TEXT),
                                         CCountryCurrency::GetCountryName(m_countryCode)));
     double value = typed;
     formatter.ParseAmount(valueText, value, TRUE);
@@ -216,7 +216,7 @@ void CAddDenom::OnBnClickedAdd()
             continue;
         const QString question = FormatString(
             gStrings.GetString(IDS_ASK_DENOM_VALUE_USED), existing.di.nm,
-            formatter.FormatAmount(existing.di.amt, CAmountFormatter::FA_OMIT_ZERO_FRACTION));
+            formatter.FormatAmount(existing.di.amt, CAmountFormatter::FA_OMIT_ZERO_FRACTION | CAmountFormatter::FA_WINDOW_TEXT));
         if (ShowMessageBox(this, question, QString(), MB_YESNOCANCEL | MB_ICONEXCLAMATION | MB_DEFBUTTON2) != IDYES)
             return;
         break;

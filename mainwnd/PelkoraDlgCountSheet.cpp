@@ -33,6 +33,8 @@ namespace {
 constexpr DWORD kNoSymbol = CAmountFormatter::FA_NO_SYMBOL;
 constexpr DWORD kOmitZeroFraction = CAmountFormatter::FA_OMIT_ZERO_FRACTION;
 constexpr DWORD kNoSymbolToDigits = CAmountFormatter::FA_NO_SYMBOL | CAmountFormatter::FA_ROUND_TO_DIGITS;
+// A row's "price x" and "= amount": the symbol as a window shows it.
+constexpr DWORD kRowAmount = CAmountFormatter::FA_OMIT_ZERO_FRACTION | CAmountFormatter::FA_WINDOW_TEXT;
 
 // Colours as COLORREF values, 0x00BBGGRR.
 constexpr DWORD kOverColour = 0x008000;
@@ -290,7 +292,7 @@ void CPelkoraDlg::RecalcTotals(BOOL show, COUNT_SUMMARY* out)
         s.totCntd += line;
         if (show) {
             if (QLabel* result = RowLabel(row, _DENOM_GUI_ITEM::WndResult))
-                result->setText(FormatString(u"= %s", formatter.FormatAmount(line, kOmitZeroFraction)));
+                result->setText(FormatString(u"= %s", formatter.FormatAmount(line, kRowAmount)));
         }
     }
 
@@ -616,7 +618,7 @@ BOOL CPelkoraDlg::LayOutCountSheet(QSize* clientSize)
         value->setObjectName(QString::number(IDC_ROW_VALUE_BASE + i));
         value->setTextFormat(Qt::PlainText);
         value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        value->setText(FormatString(u"%s x", formatter.FormatAmount(row.amt, kOmitZeroFraction)));
+        value->setText(FormatString(u"%s x", formatter.FormatAmount(row.amt, kRowAmount)));
 
         auto* count = new QLineEdit(this);
         count->setObjectName(QString::number(IDC_ROW_COUNT_BASE + i));
@@ -648,7 +650,7 @@ BOOL CPelkoraDlg::LayOutCountSheet(QSize* clientSize)
         widestValue[column] = std::max(widestValue[column], TextWidth(fm, value->text()));
         widestResult[column] = std::max(
             widestResult[column],
-            TextWidth(fm, FormatString(u"= %s", formatter.FormatAmount(row.amt * largestCount, kOmitZeroFraction))));
+            TextWidth(fm, FormatString(u"= %s", formatter.FormatAmount(row.amt * largestCount, kRowAmount))));
         placed.append(Placed{i, column, std::max(labelHeight, countHeight)});
     }
 
@@ -735,7 +737,7 @@ BOOL CPelkoraDlg::LayOutCountSheet(QSize* clientSize)
 
 void CPelkoraDlg::ApplyAnchors(const SheetColumns& c, int rowBottom, int clientHeight)
 {
-    const QString symbol = m_app.Currency().GetCurrencyFormat().curSym;
+    const QString symbol = CAmountFormatter::WindowSymbol(m_app.Currency().GetCurrencyFormat().curSym);
     for (const _CTRL_OFFSET& o : m_ctrlLayout) {
         QWidget* w = Control(o.id);
         if (!w)

@@ -254,8 +254,8 @@ BOOL CPelkoraDlg::SetupPettyColumns()
             break;
         case _COL_ID_WIDTH::ColAmt:
             sample = formatter.GetFormat().numFracDig > 0
-                         ? formatter.FormatAmount(999.99)
-                         : formatter.FormatAmount(99999.0, CAmountFormatter::FA_OMIT_ZERO_FRACTION);
+                         ? formatter.FormatAmount(999.99, CAmountFormatter::FA_WINDOW_TEXT)
+                         : formatter.FormatAmount(99999.0, CAmountFormatter::FA_OMIT_ZERO_FRACTION | CAmountFormatter::FA_WINDOW_TEXT);
             break;
         case _COL_ID_WIDTH::ColUser:
             sample = QStringLiteral("John");
@@ -400,7 +400,7 @@ QString CPelkoraDlg::FormatPettyCell(int columnId, const _PTTY_CASH_ITM& item, i
         const bool own = item.GetAmountFormatter(&formatter) != FALSE;
         const auto text = [&](double amount) {
             // Without its currency's format the amount is still shown, as a plain number.
-            return own ? formatter.FormatAmount(amount, CAmountFormatter::FA_OMIT_ZERO_FRACTION)
+            return own ? formatter.FormatAmount(amount, CAmountFormatter::FA_OMIT_ZERO_FRACTION | CAmountFormatter::FA_WINDOW_TEXT)
                        : QLocale::c().toString(amount, 'f', 2);
         };
         if (!describe)
@@ -815,7 +815,7 @@ QString CPelkoraDlg::PettyRemoveQuestion(const QList<DWORD>& ids, UINT& type)
     CAmountFormatter formatter;
     if (first && first->GetAmountFormatter(&formatter))
         text += FormatString(u"\n\n%s: %s", gStrings.GetString(IDS_TOTAL),
-                             formatter.FormatAmount(total, CAmountFormatter::FA_OMIT_ZERO_FRACTION));
+                             formatter.FormatAmount(total, CAmountFormatter::FA_OMIT_ZERO_FRACTION | CAmountFormatter::FA_WINDOW_TEXT));
     return text;
 }
 
@@ -938,7 +938,7 @@ void CPelkoraDlg::UpdatePettySelectionUi()
         CAmountFormatter formatter;
         QString amount = QStringLiteral("-");
         if (!mixed && first && first->GetAmountFormatter(&formatter))
-            amount = formatter.FormatAmount(sum, CAmountFormatter::FA_OMIT_ZERO_FRACTION);
+            amount = formatter.FormatAmount(sum, CAmountFormatter::FA_OMIT_ZERO_FRACTION | CAmountFormatter::FA_WINDOW_TEXT);
         // The sum is never broken over two lines.
         amount.replace(u' ', QChar(0x00A0));
         if (first)

@@ -2,6 +2,7 @@
 #include "app/DialogResults.h"
 #include "app/MessageBoxSeam.h"
 #include "app/UpDownButtons.h"
+#include "common/DrawnText.h"
 #include "common/ModalLoopStandIn.h"
 #include "dialogs/SettingsDenomsEditFormat.h"
 #include "foundation/CountryTable.h"
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <algorithm>
 #include <functional>
 #include <initializer_list>
 
@@ -186,6 +188,37 @@ TEST_F(EditFormat, SamplesAndExamplesFollowEveryChange)
         SelectData(dlg, E::IDC_FRACTIONAL_DIGITS, 0);
         EXPECT_EQ(Edit(dlg, E::IDC_EXAMPLE1)->text(), QStringLiteral("EUR1,234,567"));
         EXPECT_EQ(Combo(dlg, E::IDC_FRACTIONAL_DIGITS)->itemText(0), QStringLiteral("-"));
+    });
+}
+
+// A symbol written right to left reads in its own direction inside the
+// samples and examples, which keep the order of their pattern: the number,
+// the sign and the parentheses stay on the side the pattern puts them.
+TEST_F(EditFormat, ASymbolWrittenRightToLeftKeepsItsPlaceInEverySample)
+{
+    const QString symbol = QStringLiteral("ج.م.");
+    QString reversed = symbol;
+    std::reverse(reversed.begin(), reversed.end());
+    // What a reader sees of a text in which the symbol reads right to left.
+    const auto seen = [&](const QString& text) {
+        QString t = text;
+        t.removeIf(DrawnTextDetail::IsDirectionMark);
+        return t.replace(symbol, reversed);
+    };
+    Run([&](E& dlg) {
+        SetText(dlg, E::IDC_CURRENCY_SYMBOL, symbol);
+        for (const auto& [combo, example] : {std::pair(E::IDC_POSITIVE_FORMAT, E::IDC_EXAMPLE1),
+                                             std::pair(E::IDC_NEGATIVE_FORMAT, E::IDC_EXAMPLE2)}) {
+            QComboBox* patterns = Combo(dlg, combo);
+            for (int i = 0; i < patterns->count(); ++i) {
+                SCOPED_TRACE(testing::Message() << "pattern " << i << " of " << combo);
+                patterns->setCurrentIndex(i);
+                ASSERT_TRUE(patterns->itemText(i).contains(symbol));
+                EXPECT_EQ(VisualText(patterns).trimmed().toStdString(), seen(patterns->itemText(i)).toStdString());
+                EXPECT_EQ(VisualText(Edit(dlg, example)).trimmed().toStdString(),
+                          seen(Edit(dlg, example)->text()).toStdString());
+            }
+        }
     });
 }
 

@@ -2,6 +2,7 @@
 #include "app/DialogResults.h"
 #include "app/MessageBoxSeam.h"
 #include "app/PopupMenuSeam.h"
+#include "common/DrawnText.h"
 #include "common/InterfaceLanguage.h"
 #include "common/ModalLoopStandIn.h"
 #include "dialogs/SettingsDenoms.h"
@@ -497,6 +498,47 @@ TEST_F(DenomsPage, AFormatThatRoundsADenominationIsWarnedOf)
             return b.text == gStrings.GetString(IDS_WARN_FORMAT_ROUNDS_DENOMINATIONS);
         });
         EXPECT_EQ(warned, c.warned);
+    }
+}
+
+// The face values of a currency whose symbol is written in Arabic script:
+// the symbol reads right to left on the side of the number its pattern puts
+// it, and the list's text reads left to right.
+TEST_F(DenomsPage, FaceValuesKeepTheSymbolsSideWhateverItsScript)
+{
+    const QString symbol = QStringLiteral("ج.م.");
+    QString reversed = symbol;
+    std::reverse(reversed.begin(), reversed.end());
+    for (const int pattern : {1, 3}) {
+        SCOPED_TRACE(testing::Message() << "positive pattern " << pattern);
+        Sql(QStringLiteral("DELETE FROM `t3`"));
+        Sql(QStringLiteral("INSERT INTO `t3` (`f1`, `f2`, `f3`, `f4`, `f5`, `f6`, `f7`, `f8`) "
+                           "VALUES (20, '%1', %2, 1, '.', ',', 2, 0.05)")
+                .arg(symbol)
+                .arg(pattern));
+        Run([&](D& page, CSettingsSheet&) {
+            ChooseCountry(page, 20);
+            int rows = 0;
+            for (int column = 0; column < 2; ++column) {
+                QTreeWidget* list = List(page, column);
+                const QList<DrawnRun> runs = DrawnRuns(list->viewport());
+                for (int i = 0; i < list->topLevelItemCount(); ++i) {
+                    QTreeWidgetItem* item = list->topLevelItem(i);
+                    const QRect cell = list->visualItemRect(item).intersected(
+                        QRect(list->header()->sectionViewportPosition(1), 0, list->header()->sectionSize(1),
+                              list->viewport()->height()));
+                    if (cell.isEmpty())
+                        continue;
+                    QString expected = item->text(1);
+                    expected.removeIf(DrawnTextDetail::IsDirectionMark);
+                    ASSERT_TRUE(expected.contains(symbol));
+                    expected.replace(symbol, reversed);
+                    EXPECT_EQ(VisualLines(runs, cell).join(u'|').toStdString(), expected.toStdString());
+                    ++rows;
+                }
+            }
+            EXPECT_GT(rows, 0);
+        });
     }
 }
 

@@ -187,6 +187,35 @@ TEST(AmountFormatter, ParseTable)
     }
 }
 
+// A window text sets apart a symbol that holds a letter written right to
+// left, and only such a symbol; the amount reads back as it was.
+TEST(AmountFormatter, AWindowTextSetsApartASymbolWrittenRightToLeft)
+{
+    const struct {
+        const char16_t* symbol;
+        bool setApart;
+    } symbols[] = {
+        {u"$", false},        {u"E£", false},       {u"zł", false},        {u"₪", false},
+        {u"ج.م.", true},     {u"ریال", true},       {u"\u05E9\"\u05D7", true}, {u"\u200Fx", true},
+        {u"x\u202E", true},
+    };
+    for (const auto& c : symbols) {
+        const QString symbol = QString::fromUtf16(c.symbol);
+        SCOPED_TRACE(symbol.toStdString());
+        const QString shown = CAmountFormatter::WindowSymbol(symbol);
+        EXPECT_EQ(shown, c.setApart ? QChar(0x2068) + symbol + QChar(0x2069) : symbol);
+        for (const int pos : {0, 3}) {
+            const CAmountFormatter f(Fmt(c.symbol, pos, 1, u".", u",", 2, 0.01));
+            const QString text = f.FormatAmount(-1234.5, CAmountFormatter::FA_WINDOW_TEXT);
+            QString plain = f.FormatAmount(-1234.5);
+            EXPECT_EQ(text, plain.replace(symbol, shown));
+            double value = 0.0;
+            EXPECT_TRUE(f.ParseAmount(text, value, FALSE)) << text.toStdString();
+            EXPECT_EQ(value, -1234.5);
+        }
+    }
+}
+
 TEST(AmountFormatter, ParseIgnoresTheProcessLocale)
 {
     const char* previous = setlocale(LC_NUMERIC, nullptr);

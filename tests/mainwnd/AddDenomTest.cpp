@@ -1,6 +1,7 @@
 #include "app/Dialog.h"
 #include "app/DialogResults.h"
 #include "app/MessageBoxSeam.h"
+#include "common/DrawnText.h"
 #include "common/ModalLoopStandIn.h"
 #include "foundation/CountryTable.h"
 #include "foundation/LogCapture.h"
@@ -14,6 +15,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -211,6 +213,34 @@ TEST_F(AddDenomTest, OnlyTheSameKindRaisesTheDuplicateQuestion)
     MessageBoxScript none;
     EXPECT_EQ(addCoin("1.00"), IDOK);
     EXPECT_TRUE(none.Boxes().isEmpty());
+}
+
+// In the box that asks about a value already used, an amount whose symbol is
+// written in Arabic script keeps the symbol before the number, as its pattern
+// puts it, inside the box's left-to-right text.
+TEST_F(AddDenomTest, TheQuestionShowsAnAmountWithItsSymbolWhereItsPatternPutsIt)
+{
+    m_format.curSym = QStringLiteral("ج.م.");
+    m_format.posCurFmt = 1;
+    m_existing = {Existing("Pound", 1.0, 1)};
+    MessageBoxScript boxes;
+    boxes.Answer(IDNO);
+    Run(0, [&](CAddDenom& dlg) {
+        Fill(dlg, QStringLiteral("New"), CAddDenom::KindCoin, QStringLiteral("1"));
+        Add(dlg);
+    });
+    ASSERT_EQ(boxes.Boxes().size(), 1);
+    MessageBoxRequest request = boxes.Boxes()[0];
+    request.owner = nullptr;  // the dialog is gone
+    const std::unique_ptr<QMessageBox> box = CreateMessageBox(request);
+    auto* text = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    ASSERT_NE(text, nullptr);
+    text->resize(text->sizeHint());
+    const QStringList lines = VisualLines(DrawnRuns(text));
+    const auto amount = std::find_if(lines.cbegin(), lines.cend(), [](const QString& l) { return l.contains(u'1'); });
+    ASSERT_NE(amount, lines.cend()) << lines.join(u'|').toStdString();
+    EXPECT_TRUE(amount->startsWith(QStringLiteral("Pound: "))) << amount->toStdString();
+    EXPECT_EQ(Name(SideOfSymbol(*amount)), Name(SymbolSide::Before)) << amount->toStdString();
 }
 
 TEST_F(AddDenomTest, ABlankNameNeedsAYes)
