@@ -593,20 +593,16 @@ TEST_F(MainWindowFit, OnlyTheWindowThatWasShownKeepsItsMidPoint)
     m_app.Profile().DeleteValue(QStringLiteral("AppWndMdPtY"));
 }
 
-// A rebuilt count sheet (here: every built-in country chosen in turn) is
-// fitted to the screen as start-up fits a fresh window: the font a fresh
-// start with that country chooses, the whole frame in the work area. Back at
-// the first country, the window has its first place, size and font.
-class MainWindowRebuildFit : public MainWindow,
-                             public testing::WithParamInterface<std::tuple<bool, QSize>> {
+// The main window run by the start-up loop and rebuilt by the user's choices.
+class MainWindowRebuild : public MainWindow {
 protected:
-    bool Russian() const { return std::get<0>(GetParam()); }
-    QRect Work() const { return QRect(QPoint(0, 0), std::get<1>(GetParam()) - QSize(0, 30)); }
-
     struct Shown {
         int points = 0;
         QSize size;   // with the frame the fit test counts
         QRect frame;  // on the screen
+        // The frame the program counts: where the window is, at the size
+        // with the frame it assumes (guessed until a window manager frames it).
+        QRect Counted() const { return QRect(frame.topLeft(), size); }
     };
     // The window as the user sees it: its font, its size and its frame.
     static Shown Look(CPelkoraDlg& dlg)
@@ -614,6 +610,10 @@ protected:
         QSize window, work;
         EXPECT_TRUE(dlg.GetWindowAndWorkAreaSize(window, work));
         return Shown{dlg.font().pointSize(), window, dlg.frameGeometry()};
+    }
+    static std::string Where(const QRect& r)
+    {
+        return FormatString(u"%d,%d %dx%d", r.x(), r.y(), r.width(), r.height()).toStdString();
     }
     // Runs the start-up loop for the country; check sees the window shown.
     void Start(DWORD code, const std::function<void(CPelkoraDlg&)>& check)
@@ -627,6 +627,29 @@ protected:
         });
         EXPECT_EQ(m_app.RunMainWindow(), IDOK);
     }
+    void UseTheProgramsMainWindow()
+    {
+        m_app.SetMainWindowFactory([](CPelkoraApp& app, RescaleRecord* r) -> std::unique_ptr<CDialog> {
+            return std::make_unique<CPelkoraDlg>(app, r);
+        });
+    }
+    // The window's country chosen from the country menu.
+    void Choose(CPelkoraDlg& dlg, DWORD code)
+    {
+        dlg.Command(GetMenuIdForCountry(code))->trigger();
+        ASSERT_EQ(m_app.Currency().GetCountryCode(), code);
+    }
+};
+
+// A rebuilt count sheet (here: every built-in country chosen in turn) is
+// fitted to the screen as start-up fits a fresh window: the font a fresh
+// start with that country chooses, the whole frame in the work area. Back at
+// the first country, the window has its first place, size and font.
+class MainWindowRebuildFit : public MainWindowRebuild,
+                             public testing::WithParamInterface<std::tuple<bool, QSize>> {
+protected:
+    bool Russian() const { return std::get<0>(GetParam()); }
+    QRect Work() const { return QRect(QPoint(0, 0), std::get<1>(GetParam()) - QSize(0, 30)); }
 };
 
 TEST_P(MainWindowRebuildFit, EveryCountryChosenShowsTheWindowAFreshStartShows)
@@ -635,9 +658,7 @@ TEST_P(MainWindowRebuildFit, EveryCountryChosenShowsTheWindowAFreshStartShows)
     if (Russian())
         language.emplace();
     SetMonitors({Monitor(QRect(QPoint(0, 0), std::get<1>(GetParam())), Work(), true)});
-    m_app.SetMainWindowFactory([](CPelkoraApp& app, RescaleRecord* r) -> std::unique_ptr<CDialog> {
-        return std::make_unique<CPelkoraDlg>(app, r);
-    });
+    UseTheProgramsMainWindow();
     MessageBoxScript boxes;
 
     // What a fresh start shows for each country.
@@ -686,6 +707,173 @@ INSTANTIATE_TEST_SUITE_P(, MainWindowRebuildFit,
                          [](const testing::TestParamInfo<std::tuple<bool, QSize>>& info) {
                              return std::string(std::get<0>(info.param) ? "Russian" : "English") + "_" +
                                     std::to_string(std::get<1>(info.param).width());
+                         });
+
+constexpr DWORD kSwitzerland = 41;
+constexpr DWORD kUnitedKingdom = 44;
+constexpr DWORD kCambodia = 855;
+
+// A window the user moved into a corner of the work area keeps its frame
+// (with the frame the program counts) inside the work area when a country
+// with a larger sheet is chosen: centred where the user put the window, the
+// frame would run past the corner's edges, so it is pushed back in, as little
+// as it must be: the edges it grew past are the work area's. The first
+// country's sheet comes back to the very place the user gave the window, and
+// no country's sheet leaves the work area.
+TEST_F(MainWindowRebuild, AWindowMovedIntoACornerStaysInsideTheWorkAreaWhenItsSheetGrows)
+{
+    const QRect screen(0, 0, 1366, 768);
+    const struct {
+        const char* name;
+        QRect work;  // the screen less a 30-pixel panel
+        bool bottomRight;
+    } corners[] = {
+        {"the bottom-right corner, a panel at the bottom", QRect(0, 0, 1366, 738), true},
+        {"the top-left corner, a panel at the top", QRect(0, 30, 1366, 738), false},
+    };
+    // Sheets larger than the first country's: Switzerland's wider,
+    // the United Kingdom's taller.
+    const DWORD larger[] = {kSwitzerland, kUnitedKingdom};
+    UseTheProgramsMainWindow();
+    MessageBoxScript boxes;
+    const QList<_NAME_AND_CODE>& countries = GetSortedCountryList();
+    for (const auto& c : corners) {
+        SCOPED_TRACE(c.name);
+        SetMonitors({Monitor(screen, c.work, true)});
+        Start(kUS, [&](CPelkoraDlg& dlg) {
+            const Shown first = Look(dlg);
+            ASSERT_TRUE(c.work.contains(first.Counted())) << Where(first.Counted());
+            // The user drags the window into the corner: its top-left is no
+            // longer where the program put it.
+            const QPoint corner =
+                c.bottomRight ? c.work.bottomRight() + QPoint(1, 1) - QPoint(first.size.width(), first.size.height())
+                              : c.work.topLeft();
+            ASSERT_NE(corner, first.frame.topLeft());
+            dlg.move(corner);
+            const QRect moved = Look(dlg).Counted();
+            ASSERT_EQ(moved, QRect(corner, first.size));
+
+            bool wider = false;
+            bool taller = false;
+            for (const DWORD code : larger) {
+                SCOPED_TRACE(GetCountryDisplayName(code).toStdString());
+                ASSERT_NO_FATAL_FAILURE(Choose(dlg, code));
+                const Shown now = Look(dlg);
+                const QRect counted = now.Counted();
+                const bool w = now.size.width() > first.size.width();
+                const bool h = now.size.height() > first.size.height();
+                ASSERT_TRUE(w || h) << "the sheet does not grow";
+                EXPECT_TRUE(c.work.contains(counted)) << Where(counted) << " in " << Where(c.work);
+                // Pushed in no further than it must be: the edges it grew
+                // past are the work area's.
+                if (w) {
+                    EXPECT_EQ(c.bottomRight ? counted.right() : counted.left(),
+                              c.bottomRight ? c.work.right() : c.work.left());
+                }
+                if (h) {
+                    EXPECT_EQ(c.bottomRight ? counted.bottom() : counted.top(),
+                              c.bottomRight ? c.work.bottom() : c.work.top());
+                }
+                wider = wider || w;
+                taller = taller || h;
+
+                ASSERT_NO_FATAL_FAILURE(Choose(dlg, kUS));
+                const Shown back = Look(dlg);
+                EXPECT_EQ(back.points, first.points);
+                EXPECT_EQ(back.Counted(), moved) << "back where the user put it";
+            }
+            EXPECT_TRUE(wider);
+            EXPECT_TRUE(taller);
+
+            for (const _NAME_AND_CODE& country : countries) {
+                SCOPED_TRACE(country.name.toStdString());
+                ASSERT_NO_FATAL_FAILURE(Choose(dlg, country.code));
+                const QRect now = Look(dlg).Counted();
+                EXPECT_TRUE(c.work.contains(now)) << Where(now) << " in " << Where(c.work);
+            }
+            ASSERT_NO_FATAL_FAILURE(Choose(dlg, kUS));
+            EXPECT_EQ(Look(dlg).Counted(), moved) << "back where the user put it";
+        });
+    }
+    EXPECT_TRUE(boxes.Boxes().isEmpty());
+}
+
+// On an 800x600 screen some sheets need the smallest size start-up uses
+// (Cambodia's among them), and some do not fit even in it: start-up shows
+// those at the smallest size all the same, from the work area's left or top
+// edge where the frame is larger than the work area. A rebuild never takes a
+// smaller font than that: every country chosen in turn shows the window a
+// fresh start with that country shows, font, size and place.
+class MainWindowRebuildOnASmallScreen : public MainWindowRebuild, public testing::WithParamInterface<bool> {};
+
+TEST_P(MainWindowRebuildOnASmallScreen, NoSheetTakesAFontBelowTheSmallestAStartUpShows)
+{
+    std::optional<ScopedRussianInterface> language;
+    if (GetParam())
+        language.emplace();
+    const QRect work(0, 0, 800, 570);
+    SetMonitors({Monitor(QRect(0, 0, 800, 600), work, true)});
+    UseTheProgramsMainWindow();
+    MessageBoxScript boxes;
+
+    const QList<_NAME_AND_CODE>& countries = GetSortedCountryList();
+    ASSERT_EQ(countries.size(), 100);
+    std::map<DWORD, Shown> fresh;
+    for (const _NAME_AND_CODE& country : countries)
+        Start(country.code, [&](CPelkoraDlg& dlg) { fresh[country.code] = Look(dlg); });
+    // The smallest size start-up shows, taken from what it shows rather than
+    // from the constant alone: a rebuild is held to what start-up does.
+    int smallest = CPelkoraApp::kMainWindowPointSize;
+    for (const auto& [code, shown] : fresh)
+        smallest = std::min(smallest, shown.points);
+    EXPECT_EQ(smallest, CPelkoraApp::kMinMainWindowPointSize);
+    EXPECT_EQ(fresh[kCambodia].points, smallest);
+
+    const auto fits = [&](const Shown& shown) {
+        return shown.size.width() <= work.width() && shown.size.height() <= work.height();
+    };
+    // Inside the work area along each side it fits on; from its left or top
+    // edge along one it does not, so that the title bar stays on the screen.
+    const auto placedAsStartUpDoes = [&](const QRect& frame) {
+        const auto along = [](int start, int length, int workStart, int workLength) {
+            return length > workLength ? start == workStart
+                                       : start >= workStart && start + length <= workStart + workLength;
+        };
+        return along(frame.x(), frame.width(), work.x(), work.width()) &&
+               along(frame.y(), frame.height(), work.y(), work.height());
+    };
+    int atTheSmallest = 0;
+    int tooLarge = 0;
+    Start(kUS, [&](CPelkoraDlg& dlg) {
+        const Shown first = Look(dlg);
+        for (const _NAME_AND_CODE& country : countries) {
+            SCOPED_TRACE(country.name.toStdString());
+            ASSERT_NO_FATAL_FAILURE(Choose(dlg, country.code));
+            const Shown now = Look(dlg);
+            const Shown& start = fresh[country.code];
+            EXPECT_GE(now.points, smallest);
+            EXPECT_GE(now.points, CPelkoraApp::kMinMainWindowPointSize);
+            EXPECT_EQ(now.points, start.points);
+            EXPECT_EQ(now.Counted(), start.Counted())
+                << Where(now.Counted()) << ", a fresh start " << Where(start.Counted());
+            EXPECT_TRUE(placedAsStartUpDoes(now.Counted())) << Where(now.Counted()) << " in " << Where(work);
+            atTheSmallest += now.points == smallest;
+            tooLarge += !fits(now);
+        }
+        ASSERT_NO_FATAL_FAILURE(Choose(dlg, kUS));
+        const Shown back = Look(dlg);
+        EXPECT_EQ(back.points, first.points);
+        EXPECT_EQ(back.Counted(), first.Counted());
+    });
+    // The screen is small enough for both kinds of sheet.
+    EXPECT_GT(atTheSmallest, 0);
+    EXPECT_GT(tooLarge, 0);
+    EXPECT_TRUE(boxes.Boxes().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(, MainWindowRebuildOnASmallScreen, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "Russian" : "English") + "_800";
                          });
 
 class MainWindowPosition : public MainWindow {
