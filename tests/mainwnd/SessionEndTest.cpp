@@ -10,6 +10,8 @@
 #include "app/ReportWindow.h"
 #include "app/SessionEnd.h"
 #include "common/TestEnv.h"
+#include "dialogs/SettingsDenoms.h"
+#include "dialogs/SettingsSheet.h"
 #include "foundation/LocalizedStrings.h"
 #include "mainwnd/MainWndIds.h"
 #include "mainwnd/PelkoraDlg.h"
@@ -18,18 +20,23 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QProcess>
 #include <QSettings>
+#include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <QTreeWidget>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -37,6 +44,9 @@
 #include <memory>
 #include <thread>
 #include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -104,6 +114,60 @@ QByteArray SheetCounts(CPelkoraApp& app)
     return "COUNTS " + counts.join(u';').toUtf8();
 }
 
+// The signal's disposition in this process as sigaction reads it.
+QByteArray Disposition(int sig)
+{
+    struct sigaction now {};
+    if (::sigaction(sig, nullptr, &now) != 0)
+        return "UNKNOWN";
+    if (!(now.sa_flags & SA_SIGINFO) && now.sa_handler == SIG_IGN)
+        return "SIG_IGN";
+    if (!(now.sa_flags & SA_SIGINFO) && now.sa_handler == SIG_DFL)
+        return "SIG_DFL";
+    return "HANDLER";
+}
+
+// Opens the context menu of the widget as a right click at the point opens it
+// (a real QMenu and its own loop: no handler of the popup seam is installed
+// in the child), says READY once that menu is the open popup, and says
+// MENU RETURNED once its loop has returned.
+void OpenContextMenu(QWidget* target, const QPoint& at, const QString& menuName)
+{
+    When(
+        [menuName] {
+            const auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            return menu && menu->isVisible() && menu->objectName() == menuName;
+        },
+        [] { Say("READY"); });
+    QContextMenuEvent click(QContextMenuEvent::Mouse, at, target->mapToGlobal(at));
+    QApplication::sendEvent(target, &click);
+    Say("MENU RETURNED");
+}
+
+// Answers each "PING n" line of its standard input with "PONG n", whether an
+// end signal has arrived, and the ignored signal's disposition now.
+void AnswerQuestions(QObject* owner, int ignored)
+{
+    auto* questions = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, owner);
+    auto pending = std::make_shared<QByteArray>();
+    QObject::connect(questions, &QSocketNotifier::activated, owner, [questions, pending, ignored] {
+        char bytes[256];
+        const ssize_t n = ::read(STDIN_FILENO, bytes, sizeof bytes);
+        if (n <= 0) {
+            questions->setEnabled(false);
+            return;
+        }
+        pending->append(bytes, qsizetype(n));
+        for (qsizetype end = pending->indexOf('\n'); end >= 0; end = pending->indexOf('\n')) {
+            const QByteArray line = pending->left(end);
+            pending->remove(0, end + 1);
+            if (line.startsWith("PING "))
+                Say("PONG " + line.mid(5) + " requested=" + (SessionEnd::Requested() ? "1" : "0") +
+                    " disposition=" + Disposition(ignored));
+        }
+    });
+}
+
 // What the run does once its main window runs, by the kBeforeVariable.
 void ScriptMainWindow(CPelkoraApp& app, const QString& before)
 {
@@ -123,6 +187,44 @@ void ScriptMainWindow(CPelkoraApp& app, const QString& before)
     }
     if (before == QLatin1String("type")) {
         Say("READY");
+    } else if (before == QLatin1String("answer")) {
+        AnswerQuestions(window, qEnvironmentVariableIntValue(kIgnoredVariable));
+        Say("READY");
+    } else if (before == QLatin1String("report menu")) {
+        // The context menu of a report window, as a right click in its page opens it.
+        QTest::keyClick(window->findChild<QLineEdit*>(QString::number(IDC_CASH_DRAWER_AMT)), Qt::Key_P,
+                        Qt::ControlModifier);
+        if (OpenPrintWindows().size() != 1) {
+            Say("NO REPORT");
+            return;
+        }
+        auto* browser = OpenPrintWindows().constFirst()->findChild<QWidget*>(QString::number(IDC_REPORT_BROWSER));
+        auto* page = browser ? browser->findChild<QWidget*>(QStringLiteral("qt_scrollarea_viewport")) : nullptr;
+        if (!page) {
+            Say("NO PAGE");
+            return;
+        }
+        OpenContextMenu(page, QPoint(4, 4), QStringLiteral("170"));
+    } else if (before == QLatin1String("denominations menu")) {
+        // The context menu of the denominations page over the settings sheet,
+        // as a right click on a row opens it.
+        const auto shownPage = [] {
+            auto* sheet = qobject_cast<CSettingsSheet*>(QApplication::activeModalWidget());
+            auto* page = sheet ? sheet->findChild<CSettingsDenoms*>() : nullptr;
+            return page && page->isVisible() ? page : nullptr;
+        };
+        When([shownPage] { return shownPage() != nullptr; },
+             [shownPage] {
+                 auto* list =
+                     shownPage()->findChild<QTreeWidget*>(QString::number(CSettingsDenoms::IDC_LEFT_LIST));
+                 if (!list || list->topLevelItemCount() == 0) {
+                     Say("NO ROWS");
+                     return;
+                 }
+                 OpenContextMenu(list->viewport(), list->visualItemRect(list->topLevelItem(0)).center(),
+                                 QString::number(CSettingsDenoms::IDR_DENOM_MENU));
+             });
+        window->ShowPreferences(CSettingsDenoms::kTemplateId);
     } else if (before == QLatin1String("box")) {
         // A question over the settings sheet over the main window: three loops.
         When(ModalIs<QDialog>, [] {
@@ -258,6 +360,17 @@ public:
         return true;
     }
     bool Said(const QByteArray& line) const { return m_output.startsWith(line) || m_output.contains("\n" + line); }
+    // A line ended by its newline: one that has come whole.
+    QByteArray WholeLineStartingWith(const QByteArray& start) const
+    {
+        QList<QByteArray> lines = m_output.split('\n');
+        lines.removeLast();
+        for (const QByteArray& line : lines) {
+            if (line.startsWith(start))
+                return line;
+        }
+        return {};
+    }
     QByteArray LineStartingWith(const QByteArray& start) const
     {
         for (const QByteArray& line : m_output.split('\n')) {
@@ -267,7 +380,37 @@ public:
         return {};
     }
 
+    // Writes "PING n" to the run's standard input and returns its whole
+    // answer line, "PONG n ..."; empty when none came within the wait.
+    QByteArray Ask(int n, int ms = 30000)
+    {
+        m_process.write("PING " + QByteArray::number(n) + '\n');
+        m_process.waitForBytesWritten(ms);
+        const QByteArray answer = "PONG " + QByteArray::number(n) + ' ';
+        const QDeadlineTimer deadline(ms);
+        while (WholeLineStartingWith(answer).isEmpty() && !deadline.hasExpired() &&
+               m_process.state() != QProcess::NotRunning) {
+            m_process.waitForReadyRead(20);
+            m_output += m_process.readAll();
+        }
+        m_output += m_process.readAll();
+        return WholeLineStartingWith(answer);
+    }
+
     void Send(int sig) { ::kill(pid_t(m_process.processId()), sig); }
+    // TRUE when the run's process has ended, noticed or not by QProcess: the
+    // kernel's own record, read without reaping it (QProcess reaps it). A
+    // child already reaped is no child any more (ECHILD): it has ended too.
+    bool HasExited() const
+    {
+        const pid_t pid = pid_t(m_process.processId());
+        if (pid <= 0)
+            return true;
+        siginfo_t info {};
+        if (::waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT | __WALL) != 0)
+            return errno == ECHILD;
+        return info.si_pid == pid;
+    }
     // TRUE when the run ended by itself within the wait.
     bool Ended(int ms)
     {
@@ -275,7 +418,6 @@ public:
         m_output += m_process.readAll();
         return ended;
     }
-    bool Running() const { return m_process.state() == QProcess::Running; }
     QProcess::ExitStatus Status() const { return m_process.exitStatus(); }
     int ExitCode() const { return m_process.exitCode(); }
     const QByteArray& Output() const { return m_output; }
@@ -301,6 +443,16 @@ protected:
         return home;
     }
 
+    // The next start in the home finds on its sheet the counts the run typed.
+    static void ExpectTheNextStartReadsTheTypedCount(const QString& home)
+    {
+        ProgramStart next(home, "read");
+        ASSERT_TRUE(next.WaitFor("COUNTS")) << next.Output().constData();
+        EXPECT_EQ(next.LineStartingWith("COUNTS").toStdString(), kTypedSheet.toStdString());
+        EXPECT_TRUE(next.Ended(30000));
+        EXPECT_EQ(next.ExitCode(), 0) << next.Output().constData();
+    }
+
     std::vector<std::unique_ptr<QTemporaryDir>> m_homes;
 };
 
@@ -311,7 +463,6 @@ TEST_F(SessionEndTest, EachEndSignalKeepsTheCountForTheNextStartWhateverIsOpen)
         int sig;
         const char* before;
         QByteArray said;  // a line the run says while it ends
-        int ignored = 0;  // ignored at the start, sent first: nothing happens
     };
     const Case cases[] = {
         {"SIGTERM", SIGTERM, "type", {}},
@@ -320,19 +471,13 @@ TEST_F(SessionEndTest, EachEndSignalKeepsTheCountForTheNextStartWhateverIsOpen)
         {"a box over the settings sheet", SIGTERM, "box", {}},
         {"a long job's wait window: the job is cancelled and waited for", SIGTERM, "job", "JOB 2 7"},
         {"a report window whose print dialog is open", SIGTERM, "printing", {}},
-        {"SIGHUP ignored when the program started", SIGTERM, "type", {}, SIGHUP},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString home = NewHome();
         {
-            ProgramStart run(home, c.before, c.ignored);
+            ProgramStart run(home, c.before);
             ASSERT_TRUE(run.WaitFor("READY")) << run.Output().constData();
-            if (c.ignored) {
-                run.Send(c.ignored);
-                QThread::msleep(300);
-                EXPECT_TRUE(run.Running());
-            }
             run.Send(c.sig);
             ASSERT_TRUE(run.Ended(30000)) << run.Output().constData();
             EXPECT_EQ(run.Status(), QProcess::NormalExit);
@@ -342,11 +487,91 @@ TEST_F(SessionEndTest, EachEndSignalKeepsTheCountForTheNextStartWhateverIsOpen)
                 EXPECT_TRUE(run.Said(c.said)) << run.Output().constData();
             }
         }
-        ProgramStart next(home, "read");
-        ASSERT_TRUE(next.WaitFor("COUNTS")) << next.Output().constData();
-        EXPECT_EQ(next.LineStartingWith("COUNTS"), kTypedSheet);
-        EXPECT_TRUE(next.Ended(30000));
-        EXPECT_EQ(next.ExitCode(), 0) << next.Output().constData();
+        ExpectTheNextStartReadsTheTypedCount(home);
+    }
+}
+
+// A menu's own loop runs over the main window's: the menu is closed first,
+// then what is under it, and the program ends as at its close button.
+TEST_F(SessionEndTest, AnEndSignalWhileAContextMenuIsOpenClosesTheMenuFirst)
+{
+    struct Case {
+        const char* name;
+        int sig;
+        const char* before;
+    };
+    const Case cases[] = {
+        {"a report window's context menu", SIGTERM, "report menu"},
+        {"the denominations page's context menu over the settings sheet", SIGHUP, "denominations menu"},
+    };
+    // A failure bound, not a timing: the close takes well under a second.
+    constexpr int kWaitMs = 60000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString home = NewHome();
+        {
+            ProgramStart run(home, c.before);
+            ASSERT_TRUE(run.WaitFor("READY")) << "the menu did not open:\n" << run.Output().constData();
+            run.Send(c.sig);
+            if (!run.Ended(kWaitMs)) {
+                // The run is killed as it goes out of scope; the next case still runs.
+                ADD_FAILURE() << "the program did not end within " << kWaitMs / 1000 << " s of the signal while "
+                              << c.name << " was open: it is still waiting under the menu's own loop\n"
+                              << run.Output().constData();
+                continue;
+            }
+            EXPECT_EQ(run.Status(), QProcess::NormalExit);
+            EXPECT_EQ(run.ExitCode(), 0) << run.Output().constData();
+            EXPECT_TRUE(run.Said("MENU RETURNED")) << run.Output().constData();
+            EXPECT_TRUE(run.Said("ENDED")) << run.Output().constData();
+        }
+        ExpectTheNextStartReadsTheTypedCount(home);
+    }
+}
+
+// A signal that was ignored when the program started (SIGHUP under nohup,
+// SIGINT in a background job of a shell) stays ignored: the program neither
+// takes it over nor ends at it, and still ends at another.
+TEST_F(SessionEndTest, ASignalIgnoredWhenTheProgramStartedStaysIgnored)
+{
+    struct Case {
+        const char* name;
+        int sig;
+    };
+    const Case cases[] = {
+        {"SIGHUP under nohup", SIGHUP},
+        {"SIGINT in a background job", SIGINT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString home = NewHome();
+        {
+            ProgramStart run(home, "answer", c.sig);
+            ASSERT_TRUE(run.WaitFor("READY")) << run.Output().constData();
+            // The start-up, SessionEnd::Install() among it, is over: the
+            // signal's disposition is still the ignoring one it started with.
+            EXPECT_EQ(run.Ask(1).toStdString(), "PONG 1 requested=0 disposition=SIG_IGN") << run.Output().constData();
+
+            // An ignored signal is dropped as it is sent. A caught one would
+            // be pending in the run once kill() returns, and would be handled
+            // before the run's UI thread went on to read the next question.
+            run.Send(c.sig);
+            EXPECT_EQ(run.Ask(2).toStdString(), "PONG 2 requested=0 disposition=SIG_IGN") << run.Output().constData();
+            EXPECT_FALSE(run.HasExited()) << run.Output().constData();
+
+            run.Send(SIGTERM);
+            // The same look sees an exit once there is one, before QProcess
+            // has been asked (a failure bound, not a timing).
+            const QDeadlineTimer deadline(30000);
+            while (!run.HasExited() && !deadline.hasExpired())
+                QThread::msleep(10);
+            EXPECT_TRUE(run.HasExited()) << run.Output().constData();
+            ASSERT_TRUE(run.Ended(30000)) << run.Output().constData();
+            EXPECT_EQ(run.Status(), QProcess::NormalExit);
+            EXPECT_EQ(run.ExitCode(), 0) << run.Output().constData();
+            EXPECT_TRUE(run.Said("ENDED")) << run.Output().constData();
+        }
+        ExpectTheNextStartReadsTheTypedCount(home);
     }
 }
 
