@@ -12,13 +12,75 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QTextLayout>
 
+#include <algorithm>
+#include <cstdlib>
 #include <optional>
 
 namespace {
 
 enum : int { ColItem = 1, ColDate = 2, ColAmt = 4, ColUser = 8 };
 constexpr DWORD kUnsaved = DWORD(-2);
+
+// A text as a person reads it: without the invisible marks that set the
+// direction of its parts (U+061C, U+200E, U+200F, U+202A to U+202E, U+2066 to
+// U+2069), every blank, the no-break ones too, an ordinary space.
+QString AsRead(const QString& text)
+{
+    QString out;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == 0x061C || u == 0x200E || u == 0x200F || (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069))
+            continue;
+        out += c.isSpace() ? QChar(u' ') : c;
+    }
+    return out;
+}
+
+struct PaintedLine {
+    QString text;  // as the label holds it, blanks at its end included
+    QRectF rect;  // in the label's text rectangle
+};
+
+// The lines in which a word-wrapped label of plain text paints its text.
+// QLabel hands it to QStyle::drawItemText, that is QPainter::drawText over the
+// label's text rectangle (its contents less its margin and indent), which lays
+// it out in a QTextLayout with the label's font and the default text option
+// (wrapping at word boundaries), every line as wide as that rectangle, one
+// under the other with the font's leading between them.
+QList<PaintedLine> PaintedLines(const QLabel* label, QRect* textRect = nullptr)
+{
+    const QFontMetricsF fm(label->font());
+    const int margin = label->margin();
+    QRect r = label->contentsRect().marginsRemoved(QMargins(margin, margin, margin, margin));
+    int indent = label->indent();
+    if (indent < 0 && label->frameWidth() > 0)
+        indent = QFontMetrics(label->font()).horizontalAdvance(u'x') / 2 - margin;
+    const Qt::Alignment align = QStyle::visualAlignment(label->layoutDirection(), label->alignment());
+    if (indent > 0 && (align & (Qt::AlignLeft | Qt::AlignRight)))
+        r.setWidth(r.width() - indent);
+    if (textRect)
+        *textRect = r;
+
+    const QString text = label->text();
+    QTextLayout layout(text, label->font());
+    layout.setCacheEnabled(true);
+    layout.beginLayout();
+    QList<PaintedLine> lines;
+    qreal y = -fm.leading();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(std::max<qreal>(0, r.width()));
+        y += fm.leading();
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+        lines.append({text.mid(line.textStart(), line.textLength()),
+                      QRectF(line.position(), QSizeF(line.naturalTextWidth(), line.height()))});
+    }
+    layout.endLayout();
+    return lines;
+}
 
 class PettyCashPanel : public PettyCashFixture {
 protected:
@@ -352,6 +414,75 @@ TEST_F(PettyCashPanel, TheSelectionNoteShowsItsWholeTextAtEverySize)
                     EXPECT_TRUE(note->isVisible());
                     EXPECT_TRUE(m_dlg->rect().contains(note->geometry()));
                     EXPECT_EQ(LayoutFaults(m_dlg.get()), QStringList());
+                    m_dlg->Command(ID_VIEW_EXPAND_PETTY_CASH_LIST)->trigger();
+                }
+            }
+        }
+        Exec(QStringLiteral("DELETE FROM t5"));
+    }
+}
+
+// A sum whose formatted text holds blanks (groups of digits parted by a
+// space, a symbol after a space) is never broken over two lines: where the
+// note on three selected items wraps, its whole sum, number and symbol,
+// stands on one line of the label as the label paints it, and the note shows
+// its whole text, in either language, at every size.
+TEST_F(PettyCashPanel, TheSelectionNoteNeverBreaksItsSum)
+{
+    // Albania and Bulgaria part the groups of digits with a space and write
+    // the symbol after a space. Sums of different lengths, so that the note
+    // wraps next to the symbol at some size in whatever font the machine has.
+    struct Case {
+        DWORD country;
+        double amount;  // of each of the three items
+        const char16_t* sum;  // as read, every blank a space
+    };
+    const Case cases[] = {
+        {355, 2.5e9, u"7 500 000 000 Lekë"},
+        {355, 3.33333e12, u"9 999 990 000 000 Lekë"},
+        {359, 3.33333e11, u"999 999 000 000 лв."},
+        {359, 3.33333e12, u"9 999 990 000 000 лв."},
+    };
+    for (const Case& c : cases) {
+        for (int i = 0; i < 3; ++i)
+            AddItem(QStringLiteral("Item %1").arg(i), c.amount, c.country);
+        const QString sum = QString::fromUtf16(c.sum);
+        for (const bool russian : {false, true}) {
+            std::optional<ScopedRussianInterface> language;
+            if (russian)
+                language.emplace();
+            const QString whole = AsRead(QString(gStrings.GetString(IDS_PETTY_SELECTED_SUM)).replace("#A#", sum));
+            for (int points = CPelkoraApp::kMinMainWindowPointSize; points <= 14; ++points) {
+                SCOPED_TRACE(testing::Message() << c.country << " " << sum.toStdString()
+                                                << (russian ? " Russian " : " English ") << points << " pt");
+                OpenAt(c.country, points);
+                Select({0, 1, 2});
+                for (int expanded = 0; expanded < 2; ++expanded) {
+                    const auto* note = Ctl<QLabel>(IDC_PETTY_SELECTION_NOTE);
+                    ASSERT_TRUE(note->wordWrap());
+                    ASSERT_FALSE(note->textFormat() == Qt::RichText ||
+                                 (note->textFormat() == Qt::AutoText && Qt::mightBeRichText(note->text())));
+                    EXPECT_EQ(AsRead(note->text()), whole) << "the whole note, nothing left out";
+
+                    QRect textRect;
+                    const QList<PaintedLine> lines = PaintedLines(note, &textRect);
+                    ASSERT_FALSE(lines.isEmpty());
+                    QStringList read;
+                    for (const PaintedLine& line : lines)
+                        read << AsRead(line.text);
+                    const std::string shown = read.join(u'|').toStdString();
+                    // The label measures its text as it paints it: as many lines.
+                    const QRect measured = note->fontMetrics().boundingRect(
+                        QRect(0, 0, textRect.width(), 2000), Qt::TextWordWrap | note->alignment(), note->text());
+                    EXPECT_LT(std::abs(measured.height() - lines.last().rect.bottom()),
+                              note->fontMetrics().lineSpacing() / 2.0)
+                        << shown;
+
+                    const auto holdsSum = [&](const QString& line) { return line.contains(sum); };
+                    EXPECT_EQ(std::count_if(read.cbegin(), read.cend(), holdsSum), 1) << "the sum on one line: " << shown;
+                    for (const PaintedLine& line : lines)
+                        EXPECT_LE(line.rect.right(), textRect.width()) << "as wide as the label: " << shown;
+                    EXPECT_LE(lines.last().rect.bottom(), textRect.height()) << "as high as the label: " << shown;
                     m_dlg->Command(ID_VIEW_EXPAND_PETTY_CASH_LIST)->trigger();
                 }
             }
