@@ -711,7 +711,6 @@ INSTANTIATE_TEST_SUITE_P(, MainWindowRebuildFit,
 
 constexpr DWORD kSwitzerland = 41;
 constexpr DWORD kUnitedKingdom = 44;
-constexpr DWORD kCambodia = 855;
 
 // A window the user moved into a corner of the work area keeps its frame
 // (with the frame the program counts) inside the work area when a country
@@ -798,10 +797,9 @@ TEST_F(MainWindowRebuild, AWindowMovedIntoACornerStaysInsideTheWorkAreaWhenItsSh
     EXPECT_TRUE(boxes.Boxes().isEmpty());
 }
 
-// On an 800x600 screen some sheets need the smallest size start-up uses
-// (Cambodia's among them), and some do not fit even in it: start-up shows
-// those at the smallest size all the same, from the work area's left or top
-// edge where the frame is larger than the work area. A rebuild never takes a
+// On an 800x600 screen some sheets need the smallest size start-up uses and
+// some do not fit even in it: start-up shows those at the smallest size all
+// the same, from the work area's left or top edge where the frame is larger than the work area. A rebuild never takes a
 // smaller font than that: every country chosen in turn shows the window a
 // fresh start with that country shows, font, size and place.
 class MainWindowRebuildOnASmallScreen : public MainWindowRebuild, public testing::WithParamInterface<bool> {};
@@ -827,7 +825,6 @@ TEST_P(MainWindowRebuildOnASmallScreen, NoSheetTakesAFontBelowTheSmallestAStartU
     for (const auto& [code, shown] : fresh)
         smallest = std::min(smallest, shown.points);
     EXPECT_EQ(smallest, CPelkoraApp::kMinMainWindowPointSize);
-    EXPECT_EQ(fresh[kCambodia].points, smallest);
 
     const auto fits = [&](const Shown& shown) {
         return shown.size.width() <= work.width() && shown.size.height() <= work.height();

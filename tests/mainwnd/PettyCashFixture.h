@@ -119,6 +119,16 @@ protected:
         QTest::keyClick(w, Qt::Key(key));
         QCoreApplication::processEvents();
     }
+    // Selects the rows of the list, and nothing else.
+    void Select(std::initializer_list<int> rows)
+    {
+        List()->clearSelection();
+        for (const int r : rows)
+            List()->topLevelItem(r)->setSelected(true);
+        // The selection display follows on a 1 ms timer.
+        QTest::qWait(2);
+        QCoreApplication::processEvents();
+    }
     void Press(QWidget* w, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
         QTest::keyClick(w, Qt::Key(key), modifiers);

@@ -1,6 +1,8 @@
 #include "PettyCashFixture.h"
 #include "WindowLayoutChecks.h"
 
+#include "common/DrawnText.h"
+
 #include "app/MessageBoxSeam.h"
 #include "foundation/Format.h"
 #include "foundation/LocalizedStrings.h"
@@ -25,16 +27,13 @@ enum : int { ColItem = 1, ColDate = 2, ColAmt = 4, ColUser = 8 };
 constexpr DWORD kUnsaved = DWORD(-2);
 
 // A text as a person reads it: without the invisible marks that set the
-// direction of its parts (U+061C, U+200E, U+200F, U+202A to U+202E, U+2066 to
-// U+2069), every blank, the no-break ones too, an ordinary space.
+// direction of its parts, every blank, the no-break ones too, an ordinary space.
 QString AsRead(const QString& text)
 {
     QString out;
     for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u == 0x061C || u == 0x200E || u == 0x200F || (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069))
-            continue;
-        out += c.isSpace() ? QChar(u' ') : c;
+        if (!DrawnTextDetail::IsDirectionMark(c))
+            out += c.isSpace() ? QChar(u' ') : c;
     }
     return out;
 }
@@ -97,15 +96,6 @@ protected:
         const DWORD id = CPettyCashList::RowId(List()->topLevelItem(row));
         std::int64_t cents = Scalar(QStringLiteral("SELECT CAST(ROUND(f2 * 100) AS INTEGER) FROM t5 WHERE f0=%1").arg(id));
         return double(cents) / 100.0;
-    }
-    void Select(std::initializer_list<int> rows)
-    {
-        List()->clearSelection();
-        for (const int r : rows)
-            List()->topLevelItem(r)->setSelected(true);
-        // The selection display follows on a 1 ms timer.
-        QTest::qWait(2);
-        QCoreApplication::processEvents();
     }
     QString Note() const { return Ctl<QLabel>(IDC_PETTY_SELECTION_NOTE)->text(); }
 };

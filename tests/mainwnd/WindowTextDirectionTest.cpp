@@ -36,15 +36,6 @@ protected:
         changes.formatSaves.append(f);
         ASSERT_TRUE(SaveCurrencyDataChanges(m_app.Db(), changes));
     }
-    void Select(std::initializer_list<int> rows)
-    {
-        List()->clearSelection();
-        for (const int r : rows)
-            List()->topLevelItem(r)->setSelected(true);
-        // The selection display follows on a 1 ms timer.
-        QTest::qWait(2);
-        QCoreApplication::processEvents();
-    }
 
     void CheckCountRows()
     {
