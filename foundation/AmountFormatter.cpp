@@ -3,9 +3,7 @@
 #include "foundation/LastError.h"
 
 #include <QByteArray>
-#include <QList>
 
-#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
@@ -243,21 +241,29 @@ bool TurnsTextAround(char32_t c)
     }
 }
 
-}  // namespace
-
-QString CAmountFormatter::WindowSymbol(const QString& symbol)
-{
-    const QList<uint> points = symbol.toUcs4();
-    if (std::none_of(points.begin(), points.end(), [](uint c) { return TurnsTextAround(char32_t(c)); }))
-        return symbol;
-    return QChar(kFirstStrongIsolate) + symbol + QChar(kPopDirectionalIsolate);
-}
-
-QString CAmountFormatter::WithoutWindowMarks(QString text)
+// The text without the isolate marks WindowSymbol adds.
+QString WithoutWindowMarks(QString text)
 {
     text.remove(QChar(kFirstStrongIsolate));
     text.remove(QChar(kPopDirectionalIsolate));
     return text;
+}
+
+}  // namespace
+
+QString CAmountFormatter::WindowSymbol(const QString& symbol)
+{
+    // Read letter by letter: it is asked for every amount a count row shows.
+    for (qsizetype i = 0; i < symbol.size(); ++i) {
+        char32_t c = symbol.at(i).unicode();
+        if (symbol.at(i).isHighSurrogate() && i + 1 < symbol.size() && symbol.at(i + 1).isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(symbol.at(i), symbol.at(i + 1));
+            ++i;
+        }
+        if (TurnsTextAround(c))
+            return QChar(kFirstStrongIsolate) + symbol + QChar(kPopDirectionalIsolate);
+    }
+    return symbol;
 }
 
 BOOL CAmountFormatter::ParseAmount(const QString& text, double& value, BOOL round) const

@@ -46,8 +46,6 @@ public:
     // the number. Any other symbol is returned as it is. Only for what a window
     // shows: stored data, files and reports take the symbol as it is.
     static QString WindowSymbol(const QString& symbol);
-    // The text without the isolate marks WindowSymbol adds.
-    static QString WithoutWindowMarks(QString text);
 
     // |x| rounded to the rounding step (plain rounding to the fraction digits
     // when the step is 0 or less than one minor unit). Never negative.

@@ -197,7 +197,7 @@ TEST(AmountFormatter, AWindowTextSetsApartASymbolWrittenRightToLeft)
     } symbols[] = {
         {u"$", false},        {u"E£", false},       {u"zł", false},        {u"₪", false},
         {u"ج.م.", true},     {u"ریال", true},       {u"\u05E9\"\u05D7", true}, {u"\u200Fx", true},
-        {u"x\u202E", true},
+        {u"x\u202E", true},  {u"\U0001E922", true},
     };
     for (const auto& c : symbols) {
         const QString symbol = QString::fromUtf16(c.symbol);

@@ -633,6 +633,14 @@ protected:
             return std::make_unique<CPelkoraDlg>(app, r);
         });
     }
+    // What a fresh start shows for each country.
+    std::map<DWORD, Shown> FreshStarts(const QList<_NAME_AND_CODE>& countries)
+    {
+        std::map<DWORD, Shown> fresh;
+        for (const _NAME_AND_CODE& country : countries)
+            Start(country.code, [&](CPelkoraDlg& dlg) { fresh[country.code] = Look(dlg); });
+        return fresh;
+    }
     // The window's country chosen from the country menu.
     void Choose(CPelkoraDlg& dlg, DWORD code)
     {
@@ -664,9 +672,7 @@ TEST_P(MainWindowRebuildFit, EveryCountryChosenShowsTheWindowAFreshStartShows)
     // What a fresh start shows for each country.
     const QList<_NAME_AND_CODE>& countries = GetSortedCountryList();
     ASSERT_EQ(countries.size(), 100);
-    std::map<DWORD, Shown> fresh;
-    for (const _NAME_AND_CODE& country : countries)
-        Start(country.code, [&](CPelkoraDlg& dlg) { fresh[country.code] = Look(dlg); });
+    const std::map<DWORD, Shown> fresh = FreshStarts(countries);
 
     int smaller = 0;
     int larger = 0;
@@ -676,18 +682,17 @@ TEST_P(MainWindowRebuildFit, EveryCountryChosenShowsTheWindowAFreshStartShows)
         int points = first.points;
         for (const _NAME_AND_CODE& country : countries) {
             SCOPED_TRACE(country.name.toStdString());
-            dlg.Command(GetMenuIdForCountry(country.code))->trigger();
-            ASSERT_EQ(m_app.Currency().GetCountryCode(), country.code);
+            ASSERT_NO_FATAL_FAILURE(Choose(dlg, country.code));
             const Shown now = Look(dlg);
-            EXPECT_EQ(now.points, fresh[country.code].points);
-            EXPECT_EQ(now.size, fresh[country.code].size);
+            EXPECT_EQ(now.points, fresh.at(country.code).points);
+            EXPECT_EQ(now.size, fresh.at(country.code).size);
             EXPECT_TRUE(Work().contains(now.frame)) << now.frame.x() << ',' << now.frame.y() << ' '
                                                     << now.frame.width() << 'x' << now.frame.height();
             smaller += now.points < points;
             larger += now.points > points;
             points = now.points;
         }
-        dlg.Command(GetMenuIdForCountry(kUS))->trigger();
+        ASSERT_NO_FATAL_FAILURE(Choose(dlg, kUS));
         const Shown back = Look(dlg);
         EXPECT_EQ(back.points, first.points);
         EXPECT_EQ(back.size, first.size);
@@ -816,9 +821,7 @@ TEST_P(MainWindowRebuildOnASmallScreen, NoSheetTakesAFontBelowTheSmallestAStartU
 
     const QList<_NAME_AND_CODE>& countries = GetSortedCountryList();
     ASSERT_EQ(countries.size(), 100);
-    std::map<DWORD, Shown> fresh;
-    for (const _NAME_AND_CODE& country : countries)
-        Start(country.code, [&](CPelkoraDlg& dlg) { fresh[country.code] = Look(dlg); });
+    const std::map<DWORD, Shown> fresh = FreshStarts(countries);
     // The smallest size start-up shows, taken from what it shows rather than
     // from the constant alone: a rebuild is held to what start-up does.
     int smallest = CPelkoraApp::kMainWindowPointSize;
@@ -847,7 +850,7 @@ TEST_P(MainWindowRebuildOnASmallScreen, NoSheetTakesAFontBelowTheSmallestAStartU
             SCOPED_TRACE(country.name.toStdString());
             ASSERT_NO_FATAL_FAILURE(Choose(dlg, country.code));
             const Shown now = Look(dlg);
-            const Shown& start = fresh[country.code];
+            const Shown& start = fresh.at(country.code);
             EXPECT_GE(now.points, smallest);
             EXPECT_GE(now.points, CPelkoraApp::kMinMainWindowPointSize);
             EXPECT_EQ(now.points, start.points);

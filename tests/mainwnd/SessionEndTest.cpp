@@ -168,6 +168,19 @@ void AnswerQuestions(QObject* owner, int ignored)
     });
 }
 
+// The count report opened with Ctrl+P, as a modeless report window; none
+// (and NO REPORT said) when it did not open.
+CIEPrintDlg* OpenCountReport(CPelkoraDlg* window)
+{
+    QTest::keyClick(window->findChild<QLineEdit*>(QString::number(IDC_CASH_DRAWER_AMT)), Qt::Key_P,
+                    Qt::ControlModifier);
+    if (OpenPrintWindows().size() != 1) {
+        Say("NO REPORT");
+        return nullptr;
+    }
+    return OpenPrintWindows().constFirst();
+}
+
 // What the run does once its main window runs, by the kBeforeVariable.
 void ScriptMainWindow(CPelkoraApp& app, const QString& before)
 {
@@ -192,13 +205,10 @@ void ScriptMainWindow(CPelkoraApp& app, const QString& before)
         Say("READY");
     } else if (before == QLatin1String("report menu")) {
         // The context menu of a report window, as a right click in its page opens it.
-        QTest::keyClick(window->findChild<QLineEdit*>(QString::number(IDC_CASH_DRAWER_AMT)), Qt::Key_P,
-                        Qt::ControlModifier);
-        if (OpenPrintWindows().size() != 1) {
-            Say("NO REPORT");
+        CIEPrintDlg* report = OpenCountReport(window);
+        if (!report)
             return;
-        }
-        auto* browser = OpenPrintWindows().constFirst()->findChild<QWidget*>(QString::number(IDC_REPORT_BROWSER));
+        auto* browser = report->findChild<QWidget*>(QString::number(IDC_REPORT_BROWSER));
         auto* page = browser ? browser->findChild<QWidget*>(QStringLiteral("qt_scrollarea_viewport")) : nullptr;
         if (!page) {
             Say("NO PAGE");
@@ -248,14 +258,11 @@ void ScriptMainWindow(CPelkoraApp& app, const QString& before)
         Say(QStringLiteral("JOB %1 %2").arg(r).arg(jobResult).toUtf8());
     } else if (before == QLatin1String("printing")) {
         // A report window whose print dialog is open: closing it would ask.
-        QTest::keyClick(window->findChild<QLineEdit*>(QString::number(IDC_CASH_DRAWER_AMT)), Qt::Key_P,
-                        Qt::ControlModifier);
-        if (OpenPrintWindows().size() != 1) {
-            Say("NO REPORT");
+        CIEPrintDlg* report = OpenCountReport(window);
+        if (!report)
             return;
-        }
         When(ModalIs<QPrintDialog>, [] { Say("READY"); });
-        OpenPrintWindows().constFirst()->Print(FALSE);
+        report->Print(FALSE);
     } else if (before == QLatin1String("slow")) {
         // The close waits long enough for a second signal to come.
         struct SlowClose : QObject {
